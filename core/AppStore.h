@@ -1,0 +1,12 @@
+// The country store "AppStore.txt", rebuilt from the built-in table and never saved.
+#pragma once
+
+#include "core/FileStore.h"
+
+class CAppStore : public CFileStore {
+public:
+    // The country table is never written back.
+    bool Save() override { return true; }
+    // Writes the built-in country table (strings 221-225) and loads it.
+    CConfigObject* CreateDefaultFile();
+};

@@ -1,0 +1,39 @@
+// A settings file in the working directory together with the tree that holds its content.
+#pragma once
+
+#include "core/ConfigObject.h"
+
+#include <memory>
+#include <string>
+
+class CFileStore {
+public:
+    // Bound to "SSLStoreDefault.txt" in the working directory; nothing is read.
+    CFileStore();
+    virtual ~CFileStore() = default;
+    CFileStore(const CFileStore&) = delete;
+    CFileStore& operator=(const CFileStore&) = delete;
+
+    // path := working directory, "/", name.
+    void SetFileName(const std::string& name);
+    const std::string& GetFileName() const { return m_szPath; }
+
+    // Reads the file into a new tree that the store holds, replacing the old one.
+    CConfigObject* Load();
+    CConfigObject* GetTree() const { return m_pTree.get(); }
+
+    // Adds the sections and keys that the wizard relies on where they are missing.
+    static CConfigObject* EnsureDefaultKeys(CConfigObject* tree);
+    static void EnsureKey(CConfigObject* section, const char* key);
+
+    // Writes the held tree (its known sections) to the store's path; true when written.
+    virtual bool Save();
+    virtual bool SaveAs(const std::string& path);
+
+    CConfigObject* FindSection(const char* name);
+    CConfigEntry* FindEntry(const char* section, const char* key);
+
+protected:
+    std::string m_szPath;
+    std::unique_ptr<CConfigObject> m_pTree;
+};

@@ -1,0 +1,61 @@
+// The record of one wizard cycle's answers that are not kept in the settings texts:
+// output paths, key files and their pass phrases, and three yes/no answers.
+#pragma once
+
+#include <cstddef>
+
+class CRequestData {
+public:
+    static constexpr std::size_t kBufferSize = 1024;
+
+    CRequestData();
+    // Overwrites every buffer, pass phrases included, before the memory is given back.
+    virtual ~CRequestData();
+    CRequestData(const CRequestData&) = delete;
+    CRequestData& operator=(const CRequestData&) = delete;
+
+    const char* GetCsrPath() const { return m_szCsrPath; }
+    const char* GetCnfPath() const { return m_szCnfPath; }
+    const char* GetKeyFile() const { return m_szKeyFile; }
+    const char* GetKeyPassword() const { return m_szKeyPassword; }
+    const char* GetAcsCertFile() const { return m_szAcsCertFile; }
+    const char* GetAcsKeyFile() const { return m_szAcsKeyFile; }
+    const char* GetAcsKeyPassword() const { return m_szAcsKeyPassword; }
+
+    // A null text leaves the field unchanged; a text is cut to 1023 characters.
+    void SetCsrPath(const char* text) { Store(m_szCsrPath, text); }
+    void SetCnfPath(const char* text) { Store(m_szCnfPath, text); }
+    void SetKeyFile(const char* text) { Store(m_szKeyFile, text); }
+    void SetKeyPassword(const char* text) { Store(m_szKeyPassword, text); }
+    void SetAcsCertFile(const char* text) { Store(m_szAcsCertFile, text); }
+    void SetAcsKeyFile(const char* text) { Store(m_szAcsKeyFile, text); }
+    void SetAcsKeyPassword(const char* text) { Store(m_szAcsKeyPassword, text); }
+
+    bool HasAcsPubId() const { return m_bAcsPubId; }
+    void SetAcsPubId(bool value) { m_bAcsPubId = value; }
+    bool GetKeyExists() const { return m_bKeyExists; }
+    void SetKeyExists(bool value) { m_bKeyExists = value; }
+    bool GetManufacturerCaps() const { return m_bManufacturerCaps; }
+    void SetManufacturerCaps(bool value) { m_bManufacturerCaps = value; }
+
+private:
+    static void Store(char (&buffer)[kBufferSize], const char* text);
+
+    char m_szCsrPath[kBufferSize];
+    char m_szCnfPath[kBufferSize];
+    char m_szKeyFile[kBufferSize];
+    char m_szKeyPassword[kBufferSize];
+    char m_szAcsCertFile[kBufferSize];
+    char m_szAcsKeyFile[kBufferSize];
+    char m_szAcsKeyPassword[kBufferSize];
+    bool m_bAcsPubId = false;
+    bool m_bKeyExists = false;
+    bool m_bManufacturerCaps = false;
+};
+
+// True when the file opens for reading and holds at least one byte.
+bool IsFileNonEmpty(const char* path);
+
+// Creates every missing folder along a "/"-separated path, trimming trailing white space
+// from each component; the (trimmed) path is written back into `path`. Always true.
+bool CreateDirectoryPath(char* path);

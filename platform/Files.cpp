@@ -1,0 +1,163 @@
+#include "platform/Files.h"
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+// State of one text-mode stream over a binary one.
+struct TextStream {
+    FILE* raw = nullptr;
+    bool pendingCr = false; // a CR was read; the next byte decides whether it ends a line
+};
+
+ssize_t ReadText(void* cookie, char* buffer, size_t size)
+{
+    auto* stream = static_cast<TextStream*>(cookie);
+    size_t produced = 0;
+    while (produced < size) {
+        const int ch = std::getc(stream->raw);
+        if (ch == EOF) {
+            if (stream->pendingCr) {
+                stream->pendingCr = false;
+                buffer[produced++] = '\r';
+                continue;
+            }
+            if (produced == 0 && std::ferror(stream->raw))
+                return -1;
+            break;
+        }
+        if (stream->pendingCr) {
+            stream->pendingCr = false;
+            if (ch == '\n') {
+                buffer[produced++] = '\n';
+                continue;
+            }
+            buffer[produced++] = '\r';
+            if (produced == size) {
+                std::ungetc(ch, stream->raw);
+                break;
+            }
+        }
+        if (ch == '\r') {
+            stream->pendingCr = true;
+            continue;
+        }
+        buffer[produced++] = static_cast<char>(ch);
+    }
+    return static_cast<ssize_t>(produced);
+}
+
+ssize_t WriteText(void* cookie, const char* buffer, size_t size)
+{
+    auto* stream = static_cast<TextStream*>(cookie);
+    for (size_t i = 0; i < size; ++i) {
+        if (buffer[i] == '\n' && std::fputc('\r', stream->raw) == EOF)
+            return -1;
+        if (std::fputc(static_cast<unsigned char>(buffer[i]), stream->raw) == EOF)
+            return -1;
+    }
+    return static_cast<ssize_t>(size);
+}
+
+int SeekText(void* cookie, off64_t* offset, int whence)
+{
+    auto* stream = static_cast<TextStream*>(cookie);
+    stream->pendingCr = false;
+    if (fseeko(stream->raw, *offset, whence) != 0)
+        return -1;
+    *offset = ftello(stream->raw);
+    return *offset < 0 ? -1 : 0;
+}
+
+int CloseText(void* cookie)
+{
+    auto* stream = static_cast<TextStream*>(cookie);
+    const int result = std::fclose(stream->raw);
+    delete stream;
+    return result == 0 ? 0 : -1;
+}
+
+std::string BinaryMode(const char* mode)
+{
+    std::string result;
+    for (const char* p = mode; *p != '\0'; ++p) {
+        if (*p != 't' && *p != 'b')
+            result += *p;
+    }
+    return result;
+}
+
+} // namespace
+
+FILE* OpenTextFile(const std::string& path, const char* mode)
+{
+    const std::string rawMode = BinaryMode(mode);
+    FILE* raw = std::fopen(path.c_str(), rawMode.c_str());
+    if (raw == nullptr)
+        return nullptr;
+    auto* stream = new TextStream{raw, false};
+    const cookie_io_functions_t functions{ReadText, WriteText, SeekText, CloseText};
+    FILE* text = fopencookie(stream, rawMode.c_str(), functions);
+    if (text == nullptr) {
+        std::fclose(raw);
+        delete stream;
+    }
+    return text;
+}
+
+std::string GetCurrentDir()
+{
+    char buffer[4096];
+    if (getcwd(buffer, sizeof buffer) == nullptr)
+        return {};
+    return buffer;
+}
+
+std::string GetShortPath(const std::string& path)
+{
+    struct stat info {};
+    if (path.empty() || stat(path.c_str(), &info) != 0)
+        return {};
+    return path;
+}
+
+bool CreateFolder(const std::string& path)
+{
+    return !path.empty() && mkdir(path.c_str(), 0777) == 0;
+}
+
+bool RemoveFile(const std::string& path)
+{
+    return unlink(path.c_str()) == 0;
+}
+
+long long GetFileSize(const std::string& path)
+{
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0)
+        return -1;
+    return static_cast<long long>(info.st_size);
+}
+
+bool IsRegularFile(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::uint32_t GetTickCount()
+{
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    const auto ms = static_cast<unsigned long long>(now.tv_sec) * 1000ULL +
+                    static_cast<unsigned long long>(now.tv_nsec) / 1000000ULL;
+    return static_cast<std::uint32_t>(ms);
+}
+
+} // namespace platform

@@ -1,0 +1,11 @@
+// Texts of the key files page.
+#include "resources/strings/StringParts.h"
+
+namespace resources::parts {
+
+std::span<const StringEntry> Step2()
+{
+    return {};
+}
+
+} // namespace resources::parts
