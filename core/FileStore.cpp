@@ -1,0 +1,131 @@
+#include "core/FileStore.h"
+
+#include "core/AppLog.h"
+#include "core/ConfigReader.h"
+#include "core/StringFunctions.h"
+#include "platform/Files.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+constexpr const char* kDefaultFileName = "SSLStoreDefault.txt";
+
+// The sections that the wizard reads or writes; any other section is not saved.
+constexpr const char* kSavedSections[] = {"[req]", "[req_distinguished_name]", "[extensions_text]",
+                                          "[extend]", "[country]"};
+
+bool IsSavedSection(const std::string& name)
+{
+    for (const char* saved : kSavedSections) {
+        if (CompareTrimmed(name.c_str(), saved) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool WriteText(FILE* file, const std::string& text)
+{
+    return std::fwrite(text.data(), 1, text.size(), file) == text.size();
+}
+
+CConfigObject* EnsureSection(CConfigObject* tree, const char* name)
+{
+    CConfigObject* section = tree->FindSection(name);
+    if (section != nullptr)
+        return section;
+    auto created = std::make_unique<CConfigObject>();
+    created->SetName(name);
+    section = created.get();
+    tree->AddSection(std::move(created));
+    return section;
+}
+
+} // namespace
+
+CFileStore::CFileStore()
+{
+    SetFileName(kDefaultFileName);
+}
+
+void CFileStore::SetFileName(const std::string& name)
+{
+    m_szPath = platform::GetCurrentDir() + "/" + name;
+}
+
+CConfigObject* CFileStore::Load()
+{
+    // Nothing of the old tree may outlive this call.
+    m_pTree.reset();
+    CConfigReader reader;
+    std::unique_ptr<CConfigObject> tree = reader.ParseFile(m_szPath);
+    EnsureDefaultKeys(tree.get());
+    m_pTree = std::move(tree);
+    return m_pTree.get();
+}
+
+CConfigObject* CFileStore::EnsureDefaultKeys(CConfigObject* tree)
+{
+    if (tree == nullptr)
+        return nullptr;
+    CConfigObject* subject = EnsureSection(tree, "[req_distinguished_name]");
+    for (const char* key : {"C", "ST", "O", "CN"})
+        EnsureKey(subject, key);
+    CConfigObject* extensions = EnsureSection(tree, "[extensions_text]");
+    for (const char* key : {"1.2.826.0.1.1796587.1.1.1.1", "1.2.826.0.1.1796587.1.1.1.6"})
+        EnsureKey(extensions, key);
+    return tree;
+}
+
+void CFileStore::EnsureKey(CConfigObject* section, const char* key)
+{
+    if (section == nullptr || key == nullptr)
+        return;
+    if (section->FindEntry(key) == nullptr)
+        section->AddEntry(std::make_unique<CConfigEntry>(key, std::string()));
+}
+
+bool CFileStore::Save()
+{
+    return SaveAs(m_szPath);
+}
+
+bool CFileStore::SaveAs(const std::string& path)
+{
+    CAppLog* log = CAppLog::GetInstance();
+    if (!m_pTree) {
+        log->Log(LOG_INFO, "File Store not initialized!!");
+        return false;
+    }
+    FILE* file = platform::OpenTextFile(path, "w+");
+    if (file == nullptr) {
+        log->Log(LOG_ERROR, "File  %s Cannot be opened for saveAs Option", path.c_str());
+        return false;
+    }
+    bool written = true;
+    const std::string rootText = m_pTree->FormatText();
+    if (!rootText.empty()) {
+        log->Log(LOG_INFO, "Writing line  [ %s]", rootText.c_str());
+        written = WriteText(file, rootText);
+    }
+    for (CConfigObject* section = m_pTree->GetFirstSection(); section != nullptr;
+         section = m_pTree->GetNextSection()) {
+        if (IsSavedSection(section->GetName()))
+            written = WriteText(file, section->FormatText()) && written;
+    }
+    // A failed flush on close means the file on disk is incomplete.
+    const bool closed = std::fclose(file) == 0;
+    return written && closed;
+}
+
+CConfigObject* CFileStore::FindSection(const char* name)
+{
+    return m_pTree ? m_pTree->FindSection(name) : nullptr;
+}
+
+CConfigEntry* CFileStore::FindEntry(const char* section, const char* key)
+{
+    CConfigObject* found = FindSection(section);
+    return found != nullptr ? found->FindEntry(key) : nullptr;
+}

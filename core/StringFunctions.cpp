@@ -1,0 +1,57 @@
+#include "core/StringFunctions.h"
+
+#include <cstring>
+
+namespace {
+
+// Blanks, commas and brackets around a name do not count when names are matched.
+constexpr const char* kNameTrimSet = " ,[]";
+
+bool InSet(char ch, const char* set)
+{
+    return ch != '\0' && std::strchr(set, ch) != nullptr;
+}
+
+} // namespace
+
+void TrimChars(std::string& text, const char* set)
+{
+    if (set == nullptr)
+        return;
+    std::size_t end = text.size();
+    while (end > 0 && InSet(text[end - 1], set))
+        --end;
+    std::size_t begin = 0;
+    while (begin < end && InSet(text[begin], set))
+        ++begin;
+    text = text.substr(begin, end - begin);
+}
+
+int CompareTrimmed(const char* a, const char* b)
+{
+    // Both names are compared whole, whatever their length, so long names that differ
+    // only far in never count as equal.
+    std::string left(a != nullptr ? a : "");
+    std::string right(b != nullptr ? b : "");
+    TrimChars(left, kNameTrimSet);
+    TrimChars(right, kNameTrimSet);
+    return left == right ? 0 : 1;
+}
+
+std::pair<std::string, std::string> SplitKeyValue(const std::string& line)
+{
+    const std::size_t equals = line.find('=');
+    if (equals == std::string::npos)
+        return {line, std::string()};
+    return {line.substr(0, equals), line.substr(equals + 1)};
+}
+
+int FindNextComma(const std::string& text, int start)
+{
+    const auto length = static_cast<int>(text.size());
+    if (start >= length)
+        return -1;
+    const std::size_t from = start < 0 ? 0 : static_cast<std::size_t>(start);
+    const std::size_t comma = text.find(',', from);
+    return comma == std::string::npos ? length : static_cast<int>(comma);
+}

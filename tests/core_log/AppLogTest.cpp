@@ -1,0 +1,193 @@
+#include "core/AppLog.h"
+#include "support/TempDir.h"
+
+#include <filesystem>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <regex>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using ::testing::ElementsAre;
+using vantrel_test::TempDirTest;
+
+// Set once any test has touched the logger: the start-up test needs the logger's first use.
+bool g_loggerUsed = false;
+
+// The file's lines without their CR LF; a line that lacks CR LF is reported as "<bad end>".
+std::vector<std::string> LogLines(const std::string& bytes)
+{
+    std::vector<std::string> lines;
+    std::size_t begin = 0;
+    while (begin < bytes.size()) {
+        const std::size_t end = bytes.find("\r\n", begin);
+        if (end == std::string::npos) {
+            lines.push_back("<bad end>" + bytes.substr(begin));
+            break;
+        }
+        lines.push_back(bytes.substr(begin, end - begin));
+        begin = end + 2;
+    }
+    return lines;
+}
+
+// "<ticks> [<level>] <text>" with the ticks' digits (a minus sign after 2^31 ms) dropped.
+std::string WithoutTicks(const std::string& line)
+{
+    static const std::regex prefix(R"(^-?[0-9]+ (\[[A-Za-z ]+\] .*)$)");
+    std::smatch match;
+    return std::regex_match(line, match, prefix) ? match[1].str() : "<no prefix>" + line;
+}
+
+// The logger as the application leaves it after its start-up.
+CAppLog* StartedLog()
+{
+    g_loggerUsed = true;
+    CAppLog* log = CAppLog::GetInstance();
+    log->Open("AppLog.txt");
+    log->Close();
+    log->SetTruncate(false);
+    log->SetLevel(LOG_DBG_MAX);
+    return log;
+}
+
+class LogFileTest : public TempDirTest {
+protected:
+    // The lines of "AppLog.txt" without their ticks.
+    static std::vector<std::string> LoggedTexts()
+    {
+        std::vector<std::string> texts;
+        for (const std::string& line : LogLines(ReadBytes("AppLog.txt")))
+            texts.push_back(WithoutTicks(line));
+        return texts;
+    }
+};
+
+class AppLogStartupTest : public LogFileTest {};
+
+// Must be the logger's first use in the process; ctest runs every test in a process of its own.
+TEST_F(AppLogStartupTest, EmptiesThePreviousRunThenAppendsEveryLevel)
+{
+    if (g_loggerUsed)
+        GTEST_SKIP() << "needs a process in which the logger was not used yet";
+    g_loggerUsed = true;
+    WriteBytes("AppLog.txt", "123 [Info] line of the previous run\r\n");
+
+    CAppLog* log = CAppLog::GetInstance();
+    EXPECT_EQ(ReadBytes("AppLog.txt"), "");
+    EXPECT_EQ(CAppLog::GetInstance(), log);
+
+    // Before start-up the threshold is LOG_INFO (and every open still empties the file).
+    log->Log(LOG_DBG_MAX, "dropped");
+    EXPECT_EQ(ReadBytes("AppLog.txt"), "");
+    log->Log(LOG_INFO, "before start-up");
+    EXPECT_THAT(LoggedTexts(), ElementsAre("[Info] before start-up"));
+
+    log->Open("AppLog.txt");
+    log->Close();
+    EXPECT_EQ(ReadBytes("AppLog.txt"), "");
+    log->SetTruncate(false);
+    log->SetLevel(LOG_DBG_MAX);
+
+    log->Log(LOG_DBG_MAX, "Vantrel Application being launched..!");
+    log->Log(LOG_INFO, "second");
+    log->LogInfo("third");
+    EXPECT_THAT(LoggedTexts(), ElementsAre("[Dbg Max] Vantrel Application being launched..!",
+                                           "[Info] second", "[Info] third"));
+}
+
+class AppLogTest : public LogFileTest {};
+
+TEST_F(AppLogTest, LineShapeIsTicksLevelNameAndTextWithCrLf)
+{
+    CAppLog* log = StartedLog();
+    for (int level = LOG_CRITICAL; level <= LOG_DBG_MAX; ++level)
+        log->Log(level, "level %d", level);
+
+    const std::string bytes = ReadBytes("AppLog.txt");
+    const std::regex line(R"(^(-?[0-9]+ \[[A-Za-z ]+\] level [0-6]\r\n){7}$)");
+    EXPECT_TRUE(std::regex_match(bytes, line)) << bytes;
+    EXPECT_THAT(LoggedTexts(),
+                ElementsAre("[Critical] level 0", "[Error] level 1", "[Warning] level 2",
+                            "[Info] level 3", "[Dbg Min] level 4", "[Dbg Avg] level 5",
+                            "[Dbg Max] level 6"));
+}
+
+TEST_F(AppLogTest, ThresholdWritesLevelsUpToIt)
+{
+    CAppLog* log = StartedLog();
+    struct Case {
+        int threshold;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {LOG_CRITICAL, {"[Critical] 0"}},
+        {LOG_WARNING, {"[Critical] 0", "[Error] 1", "[Warning] 2"}},
+        {LOG_INFO, {"[Critical] 0", "[Error] 1", "[Warning] 2", "[Info] 3", "[Info] literal"}},
+        {LOG_DBG_AVG,
+         {"[Critical] 0", "[Error] 1", "[Warning] 2", "[Info] 3", "[Dbg Min] 4", "[Dbg Avg] 5",
+          "[Info] literal"}},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove("AppLog.txt");
+        log->SetLevel(c.threshold);
+        for (int level = LOG_CRITICAL; level <= LOG_DBG_MAX; ++level)
+            log->Log(level, "%d", level);
+        log->LogInfo("literal");
+        EXPECT_EQ(LoggedTexts(), c.expected) << "threshold " << c.threshold;
+    }
+    log->SetLevel(LOG_DBG_MAX);
+}
+
+TEST_F(AppLogTest, AfterStartUpEveryMessageAppends)
+{
+    CAppLog* log = StartedLog();
+    WriteBytes("AppLog.txt", "1 [Info] kept\r\n");
+    log->Log(LOG_ERROR, "appended");
+    log->LogInfo("appended too");
+    EXPECT_THAT(LoggedTexts(),
+                ElementsAre("[Info] kept", "[Error] appended", "[Info] appended too"));
+}
+
+TEST_F(AppLogTest, FormatIsExpandedButLogInfoTextIsLiteral)
+{
+    CAppLog* log = StartedLog();
+    log->Log(LOG_ERROR, "File  %s Cannot be opened", "/some/where.txt");
+    log->LogInfo("100% %s %d done");
+    EXPECT_THAT(LoggedTexts(), ElementsAre("[Error] File  /some/where.txt Cannot be opened",
+                                           "[Info] 100% %s %d done"));
+}
+
+TEST_F(AppLogTest, LineEndInsideAMessageContinuesWithoutPrefix)
+{
+    CAppLog* log = StartedLog();
+    log->Log(LOG_INFO, "Writing line  [ %s]", "a=1\nb=2\n");
+    const std::vector<std::string> lines = LogLines(ReadBytes("AppLog.txt"));
+    ASSERT_EQ(lines.size(), 3U);
+    EXPECT_EQ(WithoutTicks(lines[0]), "[Info] Writing line  [ a=1");
+    EXPECT_EQ(lines[1], "b=2");
+    EXPECT_EQ(lines[2], "]");
+}
+
+TEST_F(AppLogTest, UnwritableDirectoryLosesMessagesQuietly)
+{
+    CAppLog* log = StartedLog();
+    // Not even root may create a file in /proc, unlike in a folder without write permission.
+    ASSERT_EQ(chdir("/proc"), 0);
+    ::testing::internal::CaptureStdout();
+    log->Log(LOG_ERROR, "lost %s", "message");
+    log->LogInfo("lost too");
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(std::filesystem::exists("/proc/AppLog.txt"));
+    EXPECT_EQ(printed, "File Cannot be openedFile Cannot be opened");
+
+    // The next message, in a writable directory again, is written.
+    std::filesystem::current_path(Dir());
+    log->LogInfo("back");
+    EXPECT_THAT(LoggedTexts(), ElementsAre("[Info] back"));
+}
+
+} // namespace

@@ -1,0 +1,414 @@
+#include "core/AppStore.h"
+#include "core/ConfigReader.h"
+#include "core/SslStore.h"
+#include "platform/Files.h"
+#include "resources/StringTable.h"
+#include "SettingsSupport.h"
+
+#include <filesystem>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <regex>
+#include <set>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using settings_test::CrLf;
+using settings_test::Dump;
+using settings_test::SettingsTest;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::Not;
+
+const char* const kTemplateLines[] = {"[req]",
+                                      "default_bits=1024",
+                                      "distinguished_name=req_distinguished_name",
+                                      "prompt=no",
+                                      "req_extensions=extend",
+                                      "[req_distinguished_name]",
+                                      "C=",
+                                      "ST=",
+                                      "L=",
+                                      "O=",
+                                      "OU=",
+                                      "CN=",
+                                      "[extensions_text]",
+                                      "1.2.826.0.1.1796587.1.1.1.1=",
+                                      "1.2.826.0.1.1796587.1.1.1.6=",
+                                      "[extend]",
+                                      "1.2.826.0.1.1796587.1.1.1.1=DER::",
+                                      "1.2.826.0.1.1796587.1.1.1.6=DER::"};
+
+// The template's lines, each followed by CR LF, the last one too when `finalEnd`.
+std::string TemplateOnDisk(bool finalEnd)
+{
+    std::string bytes;
+    for (const char* line : kTemplateLines)
+        bytes += std::string(line) + "\r\n";
+    if (!finalEnd)
+        bytes.resize(bytes.size() - 2);
+    return bytes;
+}
+
+// ---- Paths ------------------------------------------------------------------------------
+
+TEST_F(SettingsTest, StorePathIsWorkingDirectoryAndName)
+{
+    const std::string dir = platform::GetCurrentDir();
+    CSslStore store;
+    EXPECT_EQ(store.GetFileName(), dir + "/SSLStoreDefault.txt");
+    store.SetFileName("AppStore.txt");
+    EXPECT_EQ(store.GetFileName(), dir + "/AppStore.txt");
+
+    // The working directory is asked again by every SetFileName.
+    std::filesystem::create_directory("sub");
+    std::filesystem::current_path("sub");
+    EXPECT_EQ(store.GetFileName(), dir + "/AppStore.txt");
+    store.SetFileName("AppStore.txt");
+    EXPECT_EQ(store.GetFileName(), dir + "/sub/AppStore.txt");
+}
+
+// ---- The template store -----------------------------------------------------------------
+
+TEST_F(SettingsTest, WithoutTemplateFileTheDefaultIsWrittenLoadedAndSavedBack)
+{
+    CSslStore store;
+    EXPECT_EQ(store.Load(), nullptr);
+    CConfigObject* tree = store.CreateDefaultFile();
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(store.GetTree(), tree);
+
+    const std::string written = ReadBytes("SSLStoreDefault.txt");
+    EXPECT_EQ(written.size(), 313U);
+    EXPECT_EQ(written, TemplateOnDisk(false));
+
+    // Nothing was missing, so nothing was added.
+    EXPECT_EQ(Dump(tree), "<>\n"
+                          "<[req]>\n{default_bits}{1024}\n{distinguished_name}"
+                          "{req_distinguished_name}\n{prompt}{no}\n{req_extensions}{extend}\n"
+                          "<[req_distinguished_name]>\n{C}{}\n{ST}{}\n{L}{}\n{O}{}\n{OU}{}\n"
+                          "{CN}{}\n"
+                          "<[extensions_text]>\n{1.2.826.0.1.1796587.1.1.1.1}{}\n"
+                          "{1.2.826.0.1.1796587.1.1.1.6}{}\n"
+                          "<[extend]>\n{1.2.826.0.1.1796587.1.1.1.1}{DER::}\n"
+                          "{1.2.826.0.1.1796587.1.1.1.6}{DER::}\n");
+    EXPECT_THAT(LoggedMessages(), Contains("Creating Default SSLStoreDefault file..."));
+
+    EXPECT_TRUE(store.Save());
+    EXPECT_EQ(ReadBytes("SSLStoreDefault.txt"), TemplateOnDisk(true));
+}
+
+TEST_F(SettingsTest, AnExistingTemplateFileIsLoadedAsItIs)
+{
+    WriteBytes("SSLStoreDefault.txt", CrLf("[req_distinguished_name]\nC=DE\nST=Bavaria\nO=Acme\n"
+                                           "CN=Jane\n[extensions_text]\n"
+                                           "1.2.826.0.1.1796587.1.1.1.1=123\n"
+                                           "1.2.826.0.1.1796587.1.1.1.6=0101\n"));
+    CSslStore store;
+    ASSERT_NE(store.Load(), nullptr);
+    ASSERT_NE(store.FindEntry("req_distinguished_name", "CN"), nullptr);
+    EXPECT_EQ(store.FindEntry("[req_distinguished_name]", "CN")->GetValue(), "Jane");
+    EXPECT_EQ(store.FindEntry("[extensions_text]", "1.2.826.0.1.1796587.1.1.1.6")->GetValue(),
+              "0101");
+    EXPECT_EQ(store.FindEntry("[extensions_text]", "L"), nullptr);
+    EXPECT_EQ(store.FindEntry("[extend]", "C"), nullptr);
+    EXPECT_EQ(store.FindSection("[extend]"), nullptr);
+}
+
+struct EnsureCase {
+    const char* name;
+    const char* file; // with LF line ends; written with CR LF
+    const char* tree;
+};
+
+class EnsureDefaultKeysTest : public SettingsTest,
+                              public ::testing::WithParamInterface<EnsureCase> {};
+
+TEST_P(EnsureDefaultKeysTest, AddsWhatIsMissingInMemoryOnly)
+{
+    const std::string onDisk = CrLf(GetParam().file);
+    WriteBytes("SSLStoreDefault.txt", onDisk);
+    CSslStore store;
+    CConfigObject* tree = store.Load();
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(Dump(tree), GetParam().tree);
+    EXPECT_EQ(ReadBytes("SSLStoreDefault.txt"), onDisk);
+}
+
+const EnsureCase kEnsureCases[] = {
+    {"EmptyFile", "",
+     "<>\n<[req_distinguished_name]>\n{C}{}\n{ST}{}\n{O}{}\n{CN}{}\n"
+     "<[extensions_text]>\n{1.2.826.0.1.1796587.1.1.1.1}{}\n{1.2.826.0.1.1796587.1.1.1.6}{}\n"},
+    {"MissingStAndExtensionsSection",
+     "[req]\nprompt=no\n[req_distinguished_name]\nC=DE\nCN=Jane\nL=Town\n[extend]\nk=DER::\n",
+     "<>\n<[req]>\n{prompt}{no}\n"
+     "<[req_distinguished_name]>\n{C}{DE}\n{CN}{Jane}\n{L}{Town}\n{ST}{}\n{O}{}\n"
+     "<[extend]>\n{k}{DER::}\n"
+     "<[extensions_text]>\n{1.2.826.0.1.1796587.1.1.1.1}{}\n{1.2.826.0.1.1796587.1.1.1.6}{}\n"},
+    {"KeysAndSectionsFoundByTrimmedName",
+     "[extensions_text] \n 1.2.826.0.1.1796587.1.1.1.6=1\n1.2.826.0.1.1796587.1.1.1.1 =2\n"
+     "req_distinguished_name\n[req_distinguished_name]\nC =DE\n,ST, =x\nO=\nCN=\n",
+     "<>\n<[extensions_text] >\n{ 1.2.826.0.1.1796587.1.1.1.6}{1}\n"
+     "{1.2.826.0.1.1796587.1.1.1.1 }{2}\n{req_distinguished_name}{}\n"
+     "<[req_distinguished_name]>\n{C }{DE}\n{,ST, }{x}\n{O}{}\n{CN}{}\n"},
+    {"OtherCaseIsAnotherSection", "[REQ_DISTINGUISHED_NAME]\nC=DE\n",
+     "<>\n<[REQ_DISTINGUISHED_NAME]>\n{C}{DE}\n"
+     "<[req_distinguished_name]>\n{C}{}\n{ST}{}\n{O}{}\n{CN}{}\n"
+     "<[extensions_text]>\n{1.2.826.0.1.1796587.1.1.1.1}{}\n{1.2.826.0.1.1796587.1.1.1.6}{}\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ensure, EnsureDefaultKeysTest, ::testing::ValuesIn(kEnsureCases),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(EnsureDefaultKeysTest, NoTreeStaysNoTree)
+{
+    EXPECT_EQ(CFileStore::EnsureDefaultKeys(nullptr), nullptr);
+    CFileStore::EnsureKey(nullptr, "C"); // must not crash
+}
+
+TEST_F(SettingsTest, SaveKeepsRootLinesAndTheKnownSectionsOnly)
+{
+    WriteBytes("SSLStoreDefault.txt",
+               CrLf("# written by hand\ntop=1\n\n[req]\nprompt=no\n[mine]\nhand=made\n"
+                    "[req_distinguished_name]\nC=DE\nST=\nO=\nCN=\n[REQ]\nx=1\n"
+                    "[req _distinguished_name]\ny=2\n[req]x\nz=3\n#c\n[extensions_text]\n"
+                    "1.2.826.0.1.1796587.1.1.1.1=1\n1.2.826.0.1.1796587.1.1.1.6=6\n"
+                    "[country]\nA=1\n[extend ]\nk=DER::1\n[country]\nB=2\n"));
+    CSslStore store;
+    ASSERT_NE(store.Load(), nullptr);
+    // Added in code: written where it stands.
+    store.FindSection("[req]")->AddEntry(std::make_unique<CConfigEntry>("added", "yes"));
+    EXPECT_TRUE(store.Save());
+    EXPECT_EQ(ReadBytes("SSLStoreDefault.txt"),
+              CrLf("top=1\n[req]\nprompt=no\nadded=yes\n[req_distinguished_name]\nC=DE\nST=\nO=\n"
+                   "CN=\n[extensions_text]\n1.2.826.0.1.1796587.1.1.1.1=1\n"
+                   "1.2.826.0.1.1796587.1.1.1.6=6\n[country]\nA=1\n[extend ]\nk=DER::1\n"
+                   "[country]\nB=2\n"));
+    EXPECT_THAT(LoggedMessages(), Contains("Writing line  [ top=1"));
+}
+
+TEST_F(SettingsTest, SaveAsWritesTheEnsuredSectionsToAnotherPath)
+{
+    WriteBytes("SSLStoreDefault.txt", CrLf("[req]\nprompt=no\n"));
+    CSslStore store;
+    ASSERT_NE(store.Load(), nullptr);
+    EXPECT_TRUE(store.SaveAs("copy.txt"));
+    EXPECT_EQ(ReadBytes("copy.txt"),
+              CrLf("[req]\nprompt=no\n[req_distinguished_name]\nC=\nST=\nO=\nCN=\n"
+                   "[extensions_text]\n1.2.826.0.1.1796587.1.1.1.1=\n"
+                   "1.2.826.0.1.1796587.1.1.1.6=\n"));
+    EXPECT_EQ(ReadBytes("SSLStoreDefault.txt"), CrLf("[req]\nprompt=no\n"));
+    // No root lines, so no "Writing line" message.
+    EXPECT_THAT(LoggedMessages(), Not(Contains(::testing::StartsWith("Writing line"))));
+}
+
+TEST_F(SettingsTest, SaveWithoutTreeLeavesTheFileAsItWas)
+{
+    const std::string handMade = "# mine\r\n[req]\r\nprompt=no\r\n";
+    WriteBytes("SSLStoreDefault.txt", handMade);
+    CSslStore store;
+    EXPECT_FALSE(store.Save());
+    EXPECT_FALSE(store.SaveAs("other.txt"));
+    EXPECT_EQ(ReadBytes("SSLStoreDefault.txt"), handMade);
+    EXPECT_FALSE(std::filesystem::exists("other.txt"));
+    EXPECT_EQ(store.FindSection("[req]"), nullptr);
+    EXPECT_EQ(store.FindEntry("[req]", "prompt"), nullptr);
+    EXPECT_THAT(LoggedMessages(),
+                ElementsAre("File Store not initialized!!", "File Store not initialized!!"));
+}
+
+TEST_F(SettingsTest, SaveAsReportsFilesThatCannotBeWritten)
+{
+    CSslStore store;
+    ASSERT_NE(store.CreateDefaultFile(), nullptr);
+    EXPECT_FALSE(store.SaveAs("no/such/folder/out.txt"));
+    EXPECT_THAT(LoggedMessages(),
+                Contains("File  no/such/folder/out.txt Cannot be opened for saveAs Option"));
+    // Opens, but every write fails: that is no success either.
+    EXPECT_FALSE(store.SaveAs("/dev/full"));
+}
+
+TEST_F(SettingsTest, LoadReplacesTheTreeWithTheFilesContent)
+{
+    CSslStore store;
+    ASSERT_NE(store.CreateDefaultFile(), nullptr);
+    store.FindEntry("[req_distinguished_name]", "CN")->SetValue("edited in memory");
+    WriteBytes("SSLStoreDefault.txt", CrLf("[req_distinguished_name]\nCN=from disk\n"));
+    ASSERT_NE(store.Load(), nullptr);
+    EXPECT_EQ(store.FindEntry("[req_distinguished_name]", "CN")->GetValue(), "from disk");
+    EXPECT_EQ(store.FindSection("[req]"), nullptr);
+
+    std::filesystem::remove("SSLStoreDefault.txt");
+    EXPECT_EQ(store.Load(), nullptr);
+    EXPECT_EQ(store.GetTree(), nullptr);
+}
+
+TEST_F(SettingsTest, TemplateStoreInADirectoryNobodyMayWrite)
+{
+    ASSERT_EQ(chdir("/proc"), 0); // not even root may create files here
+    CSslStore store;
+    EXPECT_EQ(store.Load(), nullptr);
+    EXPECT_EQ(store.CreateDefaultFile(), nullptr);
+    EXPECT_EQ(store.GetTree(), nullptr);
+    EXPECT_FALSE(store.Save());
+    EXPECT_EQ(store.FindSection("[req]"), nullptr);
+    EXPECT_FALSE(std::filesystem::exists("/proc/SSLStoreDefault.txt"));
+}
+
+// ---- The country store ------------------------------------------------------------------
+
+class CountryStoreTest : public SettingsTest {
+protected:
+    void SetUp() override
+    {
+        SettingsTest::SetUp();
+        m_store.SetFileName("AppStore.txt");
+    }
+
+    CAppStore m_store;
+};
+
+TEST_F(CountryStoreTest, WritesTheTableAs240CrLfLines)
+{
+    ASSERT_NE(m_store.CreateDefaultFile(), nullptr);
+    const std::string bytes = ReadBytes("AppStore.txt");
+    std::string table;
+    for (int id = 221; id <= 225; ++id)
+        table += resources::LoadString(id);
+    EXPECT_EQ(bytes, CrLf(table));
+
+    // Every line is ended by CR LF and holds no other CR or LF.
+    std::vector<std::string> lines;
+    std::size_t begin = 0;
+    while (begin < bytes.size()) {
+        const std::size_t end = bytes.find("\r\n", begin);
+        ASSERT_NE(end, std::string::npos) << "unended last line";
+        lines.push_back(bytes.substr(begin, end - begin));
+        EXPECT_EQ(lines.back().find_first_of("\r\n"), std::string::npos) << lines.back();
+        begin = end + 2;
+    }
+    ASSERT_EQ(lines.size(), 240U);
+    EXPECT_EQ(lines.front(), "[country]");
+    EXPECT_EQ(lines.back(), "ZIMBABWE=ZW");
+    EXPECT_EQ(bytes.size(), table.size() + 240);
+    EXPECT_THAT(LoggedMessages(),
+                Contains("Creating default AppStore file..[" + m_store.GetFileName() + "]"));
+}
+
+TEST_F(CountryStoreTest, LooksCountriesUpByName)
+{
+    ASSERT_NE(m_store.CreateDefaultFile(), nullptr);
+    struct Case {
+        const char* name;
+        const char* code; // nullptr: not in the table
+    };
+    const Case cases[] = {
+        {"FRANCE", "FR"},
+        {"CONGO - Democratic Republic of (was Zaire)", "CD"},
+        {"CONGO - People's Republic of", "CG"},
+        {"FRANCE - METROPOLITAN", "FX"},
+        {"FRENCH POLYNESIA", "PF"},
+        {"MACEDONIA - THE FORMER YUGOSLAV REPUBLIC OF", "MK"},
+        {"MICRONESIA - FEDERATED STATES OF", "FM"},
+        {"MOLDOVA - REPUBLIC OF", "MD"},
+        {"PALESTINIAN TERRITORY - Occupied", "PS"},
+        {"TANZANIA - UNITED REPUBLIC OF", "TZ"},
+        {"CROATIA - Hrvatska", "HR"},
+        {"AFGHANISTAN", "AF"},
+        {"ZIMBABWE", "ZW"},
+        {"ST. PIERRE AND MIQUELON", "PM"},
+        {"SUDAN", "SD"},
+        {"CONGO", nullptr},
+        {"ATLANTIS", nullptr},
+        {"france", nullptr},
+    };
+    for (const Case& c : cases) {
+        const CConfigEntry* entry = m_store.FindEntry("[country]", c.name);
+        if (c.code == nullptr) {
+            EXPECT_EQ(entry, nullptr) << c.name;
+        } else {
+            ASSERT_NE(entry, nullptr) << c.name;
+            EXPECT_EQ(entry->GetValue(), c.code) << c.name;
+        }
+    }
+}
+
+TEST_F(CountryStoreTest, EveryRowHasATwoLetterCodeAndAName)
+{
+    ASSERT_NE(m_store.CreateDefaultFile(), nullptr);
+    CConfigObject* countries = m_store.FindSection("[country]");
+    ASSERT_NE(countries, nullptr);
+    EXPECT_EQ(countries->GetEntryCount(), 239U);
+    const std::regex code("[A-Z]{2}");
+    std::set<std::string> names;
+    for (CConfigEntry* row = countries->GetFirstEntry(); row != nullptr;
+         row = countries->GetNextEntry()) {
+        EXPECT_TRUE(std::regex_match(row->GetValue(), code))
+            << row->GetKey() << "=" << row->GetValue();
+        EXPECT_TRUE(names.insert(row->GetKey()).second) << "twice: " << row->GetKey();
+        EXPECT_EQ(row->GetKey().find('='), std::string::npos);
+    }
+}
+
+TEST(CountryTableTest, TextsEndAtTheirRows)
+{
+    const char* const lastRows[] = {"ANTIGUA AND BARBUDA=AG\n", "FRANCE=FR\n", "MEXICO=MX\n",
+                                    "ST. PIERRE AND MIQUELON=PM\n", "ZIMBABWE=ZW\n"};
+    for (int i = 0; i < 5; ++i) {
+        const std::string& text = resources::LoadString(221 + i);
+        const std::string last = lastRows[i];
+        ASSERT_GE(text.size(), last.size());
+        EXPECT_EQ(text.substr(text.size() - last.size()), last) << "string " << 221 + i;
+    }
+    EXPECT_EQ(resources::LoadString(221).rfind("[country]\nAFGHANISTAN=AF\n", 0), 0U);
+    EXPECT_EQ(resources::LoadString(223).rfind("FRANCE - METROPOLITAN=FX\n", 0), 0U);
+}
+
+TEST_F(CountryStoreTest, TreeAlsoHoldsTheEnsuredSections)
+{
+    ASSERT_NE(m_store.CreateDefaultFile(), nullptr);
+    std::vector<std::string> names;
+    for (CConfigObject* section = m_store.GetTree()->GetFirstSection(); section != nullptr;
+         section = m_store.GetTree()->GetNextSection())
+        names.push_back(section->GetName());
+    EXPECT_THAT(names, ElementsAre("[country]", "[req_distinguished_name]", "[extensions_text]"));
+    EXPECT_EQ(m_store.FindEntry("[req_distinguished_name]", "ST")->GetValue(), "");
+    EXPECT_EQ(m_store.FindEntry("[extensions_text]", "1.2.826.0.1.1796587.1.1.1.6")->GetValue(),
+              "");
+}
+
+TEST_F(CountryStoreTest, SaveWritesAndLogsNothing)
+{
+    ASSERT_NE(m_store.CreateDefaultFile(), nullptr);
+    const std::string fileBefore = ReadBytes("AppStore.txt");
+    const std::string logBefore = ReadBytes("AppLog.txt");
+    CFileStore& asBase = m_store;
+    EXPECT_TRUE(asBase.Save());
+    EXPECT_EQ(ReadBytes("AppStore.txt"), fileBefore);
+    EXPECT_EQ(ReadBytes("AppLog.txt"), logBefore);
+}
+
+TEST_F(CountryStoreTest, EveryCycleRewritesTheTable)
+{
+    WriteBytes("AppStore.txt", "[country]\r\nATLANTIS=AT\r\n");
+    ASSERT_NE(m_store.CreateDefaultFile(), nullptr);
+    EXPECT_EQ(m_store.FindEntry("[country]", "ATLANTIS"), nullptr);
+    EXPECT_NE(m_store.FindEntry("[country]", "FRANCE"), nullptr);
+}
+
+TEST_F(CountryStoreTest, UnwritableFileKeepsTheHeldTree)
+{
+    CConfigObject* tree = m_store.CreateDefaultFile();
+    ASSERT_NE(tree, nullptr);
+    // A folder in the file's place cannot be opened for writing, not even by root.
+    std::filesystem::remove("AppStore.txt");
+    std::filesystem::create_directory("AppStore.txt");
+    EXPECT_EQ(m_store.CreateDefaultFile(), nullptr);
+    EXPECT_EQ(m_store.GetTree(), tree);
+    EXPECT_NE(m_store.FindEntry("[country]", "FRANCE"), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,295 @@
+#include "core/ConfigReader.h"
+#include "core/StringFunctions.h"
+#include "SettingsSupport.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using settings_test::CrLf;
+using settings_test::Dump;
+using settings_test::SettingsTest;
+using ::testing::Contains;
+
+// ---- String functions -------------------------------------------------------------------
+
+struct TrimCase {
+    const char* text;
+    const char* set;
+    const char* expected;
+};
+
+TEST(TrimCharsTest, DropsSetCharactersAtBothEndsOnly)
+{
+    const TrimCase cases[] = {
+        {" [req distinguished] ", " ,[]", "req distinguished"},
+        {",[a,b]]", " ,[]", "a,b"},
+        {"[[ ]],", " ,[]", ""},
+        {"", " ,[]", ""},
+        {"x", " ,[]", "x"},
+        {"\t value \r", " \t\r", "value"},
+        {"  keep  ", "", "  keep  "},
+    };
+    for (const TrimCase& c : cases) {
+        std::string text = c.text;
+        TrimChars(text, c.set);
+        EXPECT_EQ(text, c.expected) << "'" << c.text << "'";
+    }
+}
+
+struct CompareCase {
+    const char* a;
+    const char* b;
+    int expected;
+};
+
+TEST(CompareTrimmedTest, IgnoresBlanksCommasAndBracketsAtTheEnds)
+{
+    const CompareCase cases[] = {
+        {"[req]", "req", 0}, {" [req] ", "[req]", 0}, {",req,", "[req]", 0}, {"[req]", "[req] ", 0},
+        {"", "[ ]", 0},      {"req", "Req", 1},       {"a b", "a  b", 1},    {"[req]x", "[req]", 1},
+        {"req", "re q", 1},  {"C", "CN", 1},
+    };
+    for (const CompareCase& c : cases) {
+        EXPECT_EQ(CompareTrimmed(c.a, c.b), c.expected) << "'" << c.a << "' vs '" << c.b << "'";
+        EXPECT_EQ(CompareTrimmed(c.b, c.a), c.expected) << "'" << c.b << "' vs '" << c.a << "'";
+    }
+}
+
+TEST(CompareTrimmedTest, LeavesItsArgumentsAlone)
+{
+    std::string a = " [req] ";
+    std::string b = "[req]";
+    EXPECT_EQ(CompareTrimmed(a.c_str(), b.c_str()), 0);
+    EXPECT_EQ(a, " [req] ");
+    EXPECT_EQ(b, "[req]");
+}
+
+TEST(CompareTrimmedTest, LongNamesDifferingLateAreDifferent)
+{
+    const std::string a = std::string(2000, 'k') + "a";
+    const std::string b = std::string(2000, 'k') + "b";
+    EXPECT_EQ(CompareTrimmed(a.c_str(), b.c_str()), 1);
+    EXPECT_EQ(CompareTrimmed(a.c_str(), a.c_str()), 0);
+}
+
+TEST(FindNextCommaTest, FiveCharacterText)
+{
+    const std::string text = "ab,cd";
+    EXPECT_EQ(FindNextComma(text, 0), 2);
+    EXPECT_EQ(FindNextComma(text, 2), 2);
+    EXPECT_EQ(FindNextComma(text, 3), 5);
+    EXPECT_EQ(FindNextComma(text, 5), -1);
+}
+
+TEST(FindNextCommaTest, EmptyTextAndStartPastTheEnd)
+{
+    EXPECT_EQ(FindNextComma("", 0), -1);
+    EXPECT_EQ(FindNextComma("a,b", 7), -1);
+    EXPECT_EQ(FindNextComma(",", 0), 0);
+}
+
+TEST(SplitKeyValueTest, SplitsAtTheFirstEquals)
+{
+    struct Case {
+        const char* line;
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"a=b=c", "a", "b=c"}, {"C=", "C", ""}, {"=v", "", "v"},
+        {"ST", "ST", ""},      {"", "", ""},    {" k = v ", " k ", " v "},
+    };
+    for (const Case& c : cases) {
+        const auto [key, value] = SplitKeyValue(c.line);
+        EXPECT_EQ(key, c.key) << c.line;
+        EXPECT_EQ(value, c.value) << c.line;
+    }
+}
+
+// ---- Reading the format -----------------------------------------------------------------
+
+struct FormatCase {
+    const char* name;
+    const char* file; // as on disk
+    const char* tree; // Dump of the tree read from it
+};
+
+class ReaderFormatTest : public SettingsTest, public ::testing::WithParamInterface<FormatCase> {};
+
+TEST_P(ReaderFormatTest, ReadsTheTree)
+{
+    WriteBytes("in.txt", GetParam().file);
+    CConfigReader reader;
+    auto root = reader.ParseFile("in.txt");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(Dump(root.get()), GetParam().tree);
+}
+
+const FormatCase kFormatCases[] = {
+    {"EmptyFileGivesEmptyRoot", "", "<>\n"},
+    {"OnlyCommentsGiveEmptyRoot", "# one\r\n#\r\n\r\nx\r\n", "<>\n"},
+    {"CommentAndShortLinesAreIgnored", "[req]\r\n# C=hidden\r\n\r\nA\r\n \r\n[\r\nC=\r\n",
+     "<>\n<[req]>\n{C}{}\n"},
+    {"TwoCharacterLineWithoutEqualsIsAllKey", "[s]\r\nST\r\n", "<>\n<[s]>\n{ST}{}\n"},
+    {"SplitsAtTheFirstEquals", "[s]\r\na=b=c\r\n=v\r\nk=\r\n",
+     "<>\n<[s]>\n{a}{b=c}\n{}{v}\n{k}{}\n"},
+    {"HashAfterBlanksOrInValueIsNoComment", "[s]\r\n  #k=v\r\nk=v # not a comment\r\n;x=1\r\n",
+     "<>\n<[s]>\n{  #k}{v}\n{k}{v # not a comment}\n{;x}{1}\n"},
+    {"NothingIsTrimmed", "[s]\r\n key = value \r\n", "<>\n<[s]>\n{ key }{ value }\n"},
+    {"HeaderKeepsTrailingBlankAndTextAfterBracket", "[req] \r\na=1\r\n[req]x\r\nb=2\r\n",
+     "<>\n<[req] >\n{a}{1}\n<[req]x>\n{b}{2}\n"},
+    {"LinesBeforeFirstHeaderBelongToRoot", "top=1\r\nnext=2\r\n[s]\r\nin=3\r\n",
+     "<>\n{top}{1}\n{next}{2}\n<[s]>\n{in}{3}\n"},
+    {"DuplicateHeadersMakeTwoSections",
+     "[country]\r\nA=1\r\n[other]\r\nB=2\r\n[country]\r\nC=3\r\n",
+     "<>\n<[country]>\n{A}{1}\n<[other]>\n{B}{2}\n<[country]>\n{C}{3}\n"},
+    {"LastLineWithoutLineEndIsReadWhole", "[s]\r\nCN=abc", "<>\n<[s]>\n{CN}{abc}\n"},
+    {"LfOnlyLines", "top=1\n[s]\nC=DE\nST\n", "<>\n{top}{1}\n<[s]>\n{C}{DE}\n{ST}{}\n"},
+    {"CrLfLines", "top=1\r\n[s]\r\nC=DE\r\nST\r\n", "<>\n{top}{1}\n<[s]>\n{C}{DE}\n{ST}{}\n"},
+    {"LoneCrStaysInTheLine", "[s]\r\nk=a\rb\r\n", "<>\n<[s]>\n{k}{a\rb}\n"},
+    {"HeaderWithoutEntries", "[a]\r\n[b]\r\n", "<>\n<[a]>\n<[b]>\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Format, ReaderFormatTest, ::testing::ValuesIn(kFormatCases),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(SettingsTest, ReaderReadsVeryLongLinesWhole)
+{
+    const std::string value(20000, 'v');
+    WriteBytes("in.txt", "[s]\r\nkey=" + value + "\r\n[" + std::string(3000, 'n') + "]\r\n");
+    CConfigReader reader;
+    auto root = reader.ParseFile("in.txt");
+    ASSERT_NE(root, nullptr);
+    CConfigObject* section = root->FindSection("s");
+    ASSERT_NE(section, nullptr);
+    ASSERT_NE(section->FindEntry("key"), nullptr);
+    EXPECT_EQ(section->FindEntry("key")->GetValue(), value);
+    EXPECT_NE(root->FindSection(std::string(3000, 'n').c_str()), nullptr);
+}
+
+TEST_F(SettingsTest, ReaderLogsTheAttemptAndAMissingFile)
+{
+    CConfigReader reader;
+    EXPECT_EQ(reader.ParseFile("missing.txt"), nullptr);
+    WriteBytes("there.txt", "[s]\r\n");
+    EXPECT_NE(reader.ParseFile("there.txt"), nullptr);
+    EXPECT_EQ(LoggedMessages(), (std::vector<std::string>{"Attempt to open File..[missing.txt]",
+                                                          "File  missing.txt Cannot be opened",
+                                                          "Attempt to open File..[there.txt]"}));
+}
+
+TEST_F(SettingsTest, ReaderCannotReadAReadOnlyFile)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root may write any file";
+    WriteBytes("ro.txt", "[s]\r\nk=v\r\n");
+    ASSERT_EQ(chmod("ro.txt", 0444), 0);
+    CConfigReader reader;
+    EXPECT_EQ(reader.ParseFile("ro.txt"), nullptr);
+    EXPECT_THAT(LoggedMessages(), Contains("File  ro.txt Cannot be opened"));
+}
+
+// ---- Sections and entries ---------------------------------------------------------------
+
+// "[s]" with the entries C=DE, ST=, O=Acme.
+std::unique_ptr<CConfigObject> SubjectSection()
+{
+    auto section = std::make_unique<CConfigObject>();
+    section->SetName("[s]");
+    section->AddEntry(std::make_unique<CConfigEntry>("C=DE"));
+    section->AddEntry(std::make_unique<CConfigEntry>("ST", ""));
+    section->AddEntry(std::make_unique<CConfigEntry>("O", "Acme"));
+    return section;
+}
+
+TEST(ConfigObjectTest, FindsEntriesAndSectionsByTrimmedName)
+{
+    CConfigObject root;
+    root.AddSection(SubjectSection());
+    auto second = std::make_unique<CConfigObject>();
+    second->SetName("[s]");
+    second->AddEntry(std::make_unique<CConfigEntry>("C=FR"));
+    root.AddSection(std::move(second));
+
+    CConfigObject* section = root.FindSection(" s ");
+    ASSERT_NE(section, nullptr);
+    EXPECT_EQ(section->FindEntry("C")->GetValue(), "DE"); // the first of two "[s]"
+    EXPECT_NE(section->FindEntry("[ST]"), nullptr);
+    EXPECT_EQ(section->FindEntry("c"), nullptr);
+    EXPECT_EQ(section->FindEntry(nullptr), nullptr);
+    EXPECT_EQ(root.FindSection("S"), nullptr);
+    EXPECT_EQ(root.FindSection(nullptr), nullptr);
+    EXPECT_EQ(root.AddSection(nullptr), 0);
+    EXPECT_EQ(section->AddEntry(nullptr), 0);
+}
+
+TEST(ConfigObjectTest, RemoveEntryDeletesTheFirstMatchOnly)
+{
+    auto section = SubjectSection();
+    section->AddEntry(std::make_unique<CConfigEntry>("ST", "second"));
+
+    EXPECT_EQ(section->RemoveEntry(" ST"), 1);
+    ASSERT_NE(section->FindEntry("ST"), nullptr);
+    EXPECT_EQ(section->FindEntry("ST")->GetValue(), "second");
+    EXPECT_EQ(section->RemoveEntry("ST"), 1);
+    EXPECT_EQ(section->FindEntry("ST"), nullptr);
+    EXPECT_EQ(section->FormatText(), "[s]\nC=DE\nO=Acme\n");
+
+    EXPECT_EQ(section->RemoveEntry("L"), 0);
+    EXPECT_EQ(section->RemoveEntry(nullptr), 0);
+    EXPECT_EQ(section->FormatText(), "[s]\nC=DE\nO=Acme\n");
+    EXPECT_EQ(section->GetEntryCount(), 2U);
+}
+
+TEST(ConfigObjectTest, FormatTextWritesNameLineOnlyWhenNamed)
+{
+    auto section = SubjectSection();
+    EXPECT_EQ(section->FormatText(), "[s]\nC=DE\nST=\nO=Acme\n");
+    EXPECT_EQ(section->GetTextLength(), std::string("C=DE\nST=\nO=Acme\n").size());
+
+    CConfigObject root;
+    EXPECT_EQ(root.FormatText(), "");
+    root.AddEntry(std::make_unique<CConfigEntry>("top", "1"));
+    root.AddSection(SubjectSection());
+    EXPECT_EQ(root.FormatText(), "top=1\n"); // no child sections, no name line
+}
+
+TEST(ConfigObjectTest, WalksInOrderAndLookupsMoveTheCursor)
+{
+    auto section = SubjectSection();
+    std::string keys;
+    for (CConfigEntry* entry = section->GetFirstEntry(); entry != nullptr;
+         entry = section->GetNextEntry())
+        keys += entry->GetKey() + ";";
+    EXPECT_EQ(keys, "C;ST;O;");
+    EXPECT_EQ(section->GetNextEntry(), nullptr);
+
+    // A walk goes on behind the entry that a lookup found.
+    section->FindEntry("C");
+    ASSERT_NE(section->GetNextEntry(), nullptr);
+    section->FindEntry("C");
+    EXPECT_EQ(section->GetNextEntry()->GetKey(), "ST");
+
+    CConfigObject empty;
+    EXPECT_EQ(empty.GetFirstEntry(), nullptr);
+    EXPECT_EQ(empty.GetFirstSection(), nullptr);
+}
+
+TEST(ConfigEntryTest, EntryTextsAreEditableInPlace)
+{
+    CConfigEntry entry(" CN = Jane ");
+    EXPECT_EQ(entry.FormatLine(), " CN = Jane \n");
+    EXPECT_EQ(entry.GetTextLength(), entry.FormatLine().size());
+    TrimChars(entry.GetKey(), " ");
+    TrimChars(entry.GetValue(), " ");
+    EXPECT_EQ(entry.FormatLine(), "CN=Jane\n");
+    entry.SetValue("");
+    EXPECT_EQ(entry.FormatLine(), "CN=\n");
+}
+
+} // namespace
