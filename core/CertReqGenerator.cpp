@@ -1,0 +1,552 @@
+#include "core/CertReqGenerator.h"
+
+#include "core/AppLog.h"
+#include "core/ConfigObject.h"
+#include "core/RequestData.h"
+#include "core/StringFunctions.h"
+#include "platform/Files.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <openssl/crypto.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/rsa.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+constexpr const char* kTrimSet = " ,[]\t";
+constexpr const char* kSubjectSection = "[req_distinguished_name]";
+constexpr const char* kExtensionSection = "[extensions_text]";
+
+struct OidTypeRow {
+    const char* oid;
+    int type;
+};
+
+constexpr std::array<OidTypeRow, 6> kOidTypes{{
+    {"1.2.826.0.1.1796587.1.1.1.1", CCertReqGenerator::kOidTypeTextList},
+    {"1.2.826.0.1.1796587.1.1.1.2", CCertReqGenerator::kOidTypeTextList},
+    {"1.2.826.0.1.1796587.1.1.1.3", CCertReqGenerator::kOidTypeTextList},
+    {"1.2.826.0.1.1796587.1.1.1.4", CCertReqGenerator::kOidTypeNumberList},
+    {"1.2.826.0.1.1796587.1.1.1.5", CCertReqGenerator::kOidTypeNumberList},
+    {"1.2.826.0.1.1796587.1.1.1.6", CCertReqGenerator::kOidTypeBitString},
+}};
+
+void LogError(const std::string& text)
+{
+    CAppLog::GetInstance()->Log(LOG_ERROR, "%s", text.c_str());
+}
+
+void LogInfo(const std::string& text)
+{
+    CAppLog::GetInstance()->Log(LOG_INFO, "%s", text.c_str());
+}
+
+// The long messages are two halves joined by a fixed run of blanks.
+std::string Joined(const char* first, std::size_t blanks, const char* second)
+{
+    return std::string(first) + std::string(blanks, ' ') + second;
+}
+
+// Hands the pass phrase to the library, so that it never prompts on a terminal. The empty
+// pass phrase is refused: nothing is encrypted under it, and an encrypted key does not load.
+int PassPhraseCallback(char* buffer, int size, int /*rwflag*/, void* userData)
+{
+    const auto* passPhrase = static_cast<const char*>(userData);
+    if (passPhrase == nullptr || size <= 0)
+        return -1;
+    const std::size_t length = strnlen(passPhrase, static_cast<std::size_t>(size));
+    if (length == 0)
+        return -1;
+    std::memcpy(buffer, passPhrase, length);
+    return static_cast<int>(length);
+}
+
+// --- DER encoding of the extension values -------------------------------------------
+
+void AppendLength(Bytes& out, std::size_t length)
+{
+    if (length < 0x80) {
+        out.push_back(static_cast<unsigned char>(length));
+        return;
+    }
+    Bytes digits;
+    for (std::size_t rest = length; rest != 0; rest >>= 8)
+        digits.push_back(static_cast<unsigned char>(rest & 0xFF));
+    out.push_back(static_cast<unsigned char>(0x80 | digits.size()));
+    out.insert(out.end(), digits.rbegin(), digits.rend());
+}
+
+void AppendTagged(Bytes& out, unsigned char tag, const unsigned char* content, std::size_t length)
+{
+    out.push_back(tag);
+    AppendLength(out, length);
+    out.insert(out.end(), content, content + length);
+}
+
+Bytes Sequence(const Bytes& content)
+{
+    Bytes out;
+    AppendTagged(out, V_ASN1_SEQUENCE | V_ASN1_CONSTRUCTED, content.data(), content.size());
+    return out;
+}
+
+// INTEGER in the shortest two's-complement form.
+void AppendInteger(Bytes& out, std::int32_t value)
+{
+    std::array<unsigned char, 4> bytes{};
+    const auto bits = static_cast<std::uint32_t>(value);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<unsigned char>(bits >> (8 * (bytes.size() - 1 - i)));
+    std::size_t first = 0;
+    while (first + 1 < bytes.size() && ((bytes[first] == 0x00 && (bytes[first + 1] & 0x80) == 0) ||
+                                        (bytes[first] == 0xFF && (bytes[first + 1] & 0x80) != 0)))
+        ++first;
+    AppendTagged(out, V_ASN1_INTEGER, bytes.data() + first, bytes.size() - first);
+}
+
+bool IsCSpace(char ch)
+{
+    return ch == ' ' || (ch >= '\t' && ch <= '\r');
+}
+
+// Reads a number as atoi does (white space, sign, digits up to the first other character;
+// no digits: 0), held to the 32-bit range instead of overflowing.
+std::int32_t ParseNumber(const std::string& text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && IsCSpace(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+    std::int64_t magnitude = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        magnitude = std::min(magnitude * 10 + (text[i] - '0'), kLimit);
+    const std::int64_t value = negative ? -magnitude : magnitude;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+// SEQUENCE OF UTF8String: the comma-separated tokens up to the end or the first empty one.
+Bytes EncodeTextList(const std::string& value)
+{
+    Bytes items;
+    std::size_t start = 0;
+    while (start < value.size()) {
+        const std::size_t comma = std::min(value.find(',', start), value.size());
+        if (comma == start)
+            break;
+        AppendTagged(items, V_ASN1_UTF8STRING,
+                     reinterpret_cast<const unsigned char*>(value.data()) + start, comma - start);
+        start = comma + 1;
+    }
+    return Sequence(items);
+}
+
+// SEQUENCE OF INTEGER: every comma-separated part, empty ones read as 0.
+Bytes EncodeNumberList(const std::string& value)
+{
+    Bytes items;
+    const int length = static_cast<int>(value.size());
+    int start = 0;
+    for (int count = 0; count < CCertReqGenerator::kMaxNumberListValues; ++count) {
+        const int end = FindNextComma(value, start);
+        if (end < 0)
+            break;
+        AppendInteger(items, ParseNumber(value.substr(static_cast<std::size_t>(start),
+                                                      static_cast<std::size_t>(end - start))));
+        if (end >= length)
+            break;
+        start = end + 1;
+    }
+    return Sequence(items);
+}
+
+// A BIT STRING of the text's "1" characters (first character = most significant bit),
+// followed by zero bytes up to 11 bytes.
+Bytes EncodeBitText(const std::string& value)
+{
+    const std::size_t bits = std::min(value.size(), CCertReqGenerator::kMaxBitTextLength);
+    const std::size_t bytes = (bits + 7) / 8;
+    Bytes out(CCertReqGenerator::kBitStringValueSize, 0);
+    out[0] = V_ASN1_BIT_STRING;
+    out[1] = static_cast<unsigned char>(bytes + 1);
+    out[2] = 0; // no unused bits: the text is padded with zeros to whole bytes
+    for (std::size_t i = 0; i < bits; ++i) {
+        if (value[i] == '1')
+            out[3 + i / 8] |= static_cast<unsigned char>(0x80U >> (i % 8));
+    }
+    return out;
+}
+
+X509ExtensionPtr MakeExtension(const char* oid, const Bytes& value)
+{
+    if (oid == nullptr)
+        return {};
+    const Asn1ObjectPtr object(OBJ_txt2obj(oid, 1));
+    const Asn1OctetStringPtr data(ASN1_OCTET_STRING_new());
+    if (!object || !data ||
+        ASN1_OCTET_STRING_set(data.get(), value.data(), static_cast<int>(value.size())) == 0)
+        return {};
+    return X509ExtensionPtr(X509_EXTENSION_create_by_OBJ(nullptr, object.get(), 0, data.get()));
+}
+
+// Opens the key file for writing with owner-only access, also when it already exists
+// with a wider mode; the mode is set before anything is written.
+BioPtr OpenKeyFileForWriting(const char* path)
+{
+    if (path == nullptr)
+        return {};
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return {};
+    if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0 || ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        return {};
+    }
+    BioPtr bio(BIO_new_fd(fd, BIO_CLOSE));
+    if (!bio)
+        ::close(fd);
+    return bio;
+}
+
+// A key file that failed half-way must read as empty, so the next attempt makes a new key.
+bool EmptyKeyFile(BIO* bio)
+{
+    int fd = -1;
+    return BIO_get_fd(bio, &fd) >= 0 && fd >= 0 && ::ftruncate(fd, 0) == 0;
+}
+
+} // namespace
+
+CCertReqGenerator::CCertReqGenerator()
+{
+    InitOpenSsl();
+}
+
+CCertReqGenerator::~CCertReqGenerator()
+{
+    m_pRequest.reset();
+    CleanupOpenSsl();
+}
+
+void CCertReqGenerator::InitOpenSsl()
+{
+    // No configuration file may change what is signed; every cipher and digest is
+    // registered by name. Repeated calls are cheap and harmless.
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG | OPENSSL_INIT_ADD_ALL_CIPHERS |
+                            OPENSSL_INIT_ADD_ALL_DIGESTS,
+                        nullptr);
+}
+
+void CCertReqGenerator::CleanupOpenSsl()
+{
+    // Nothing to do: OpenSSL 3 frees its global state at process exit, and tearing it down
+    // earlier would keep the next generator from setting it up again.
+}
+
+int CCertReqGenerator::Generate(CConfigObject* config, const CRequestData* requestData)
+{
+    if (requestData == nullptr)
+        return -1;
+    const char* keyFile = requestData->GetKeyFile();
+    const char* passPhrase = requestData->GetKeyPassword();
+    SetConfig(config);
+    m_bUseExistingKey = requestData->GetKeyExists();
+    if (requestData->HasAcsPubId()) {
+        keyFile = requestData->GetAcsKeyFile();
+        passPhrase = requestData->GetAcsKeyPassword();
+        m_bUseExistingKey = true; // an ACS key is never made
+        LogInfo("Using ACS Pub ID to sign .csr");
+    }
+    return CreateRequest(requestData->GetCsrPath(), keyFile, passPhrase);
+}
+
+int CCertReqGenerator::CreateRequest(const char* csrPath, const char* keyFile,
+                                     const char* passPhrase)
+{
+    const EVP_MD* digest = EVP_md5();
+    ERR_clear_error();
+    if (ASN1_STRING_set_default_mask_asc("nombstr") == 0) {
+        LogError("Invalid global string mask setting");
+        return -1;
+    }
+    if (!m_bUseExistingKey && GenerateKey(keyFile, passPhrase, kKeyBits) == -1) {
+        LogError("creating new private key not successful done!");
+        return -1;
+    }
+    const EvpPkeyPtr key = LoadPrivateKey(keyFile, passPhrase);
+    if (!key) {
+        LogError("loading private key not successful done!");
+        return -1;
+    }
+    if (EVP_PKEY_get_base_id(key.get()) == EVP_PKEY_DSA)
+        digest = EVP_sha1(); // dsaWithSHA1, what DSS1 named
+    ERR_clear_error();
+    X509ReqPtr request(X509_REQ_new());
+    if (!request) {
+        LogError("Request object not initialized!");
+        return -1;
+    }
+    if (SetVersion(request.get()) != 0 || SetSubject(request.get()) != 0)
+        return -1;
+    if (SetPublicKey(request.get(), key.get()) == 0)
+        AddExtensions(request.get());
+    if (X509_REQ_sign(request.get(), key.get(), digest) <= 0)
+        return -1;
+    m_pRequest = std::move(request);
+    if (WriteRequest(m_pRequest.get(), csrPath) != 0) {
+        LogError("failed to create CSR");
+        return -1;
+    }
+    LogError("successfully CSR created!");
+    return 0;
+}
+
+int CCertReqGenerator::SetVersion(X509_REQ* request)
+{
+    // The signing portal expects 3 here (02 01 03), not the 0 of PKCS#10 version 1.
+    ERR_clear_error();
+    if (request == nullptr || X509_REQ_set_version(request, 3) == 0) {
+        LogError("setting of version falied!");
+        return -1;
+    }
+    return 0;
+}
+
+int CCertReqGenerator::SetSubject(X509_REQ* request)
+{
+    X509_NAME* name = request != nullptr ? X509_REQ_get_subject_name(request) : nullptr;
+    if (name == nullptr)
+        return -1;
+    CConfigObject* section =
+        m_pConfig != nullptr ? m_pConfig->FindSection(kSubjectSection) : nullptr;
+    if (section != nullptr) {
+        for (CConfigEntry* entry = section->GetFirstEntry(); entry != nullptr;
+             entry = section->GetNextEntry())
+            AddSubjectEntry(name, entry->GetKey(), entry->GetValue());
+    }
+    if (X509_NAME_entry_count(name) > 0)
+        return 0;
+    LogError("No X509 NAME entry added in request");
+    return -1;
+}
+
+int CCertReqGenerator::AddSubjectEntry(X509_NAME* name, std::string& key, std::string& value)
+{
+    TrimChars(key, kTrimSet);
+    TrimChars(value, kTrimSet);
+    ERR_clear_error();
+    const int nid = OBJ_txt2nid(key.c_str());
+    if (nid == NID_undef) {
+        LogError("OBJ not recognised ignore it");
+        return -1;
+    }
+    // The value goes in as an IA5String whatever the attribute type, and that holds
+    // ASCII only.
+    const std::size_t length = std::strlen(value.c_str());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(value.c_str());
+    const bool ascii =
+        std::all_of(bytes, bytes + length, [](unsigned char ch) { return ch < 0x80; });
+    if (name == nullptr || !ascii ||
+        X509_NAME_add_entry_by_NID(name, nid, V_ASN1_IA5STRING, bytes, static_cast<int>(length), -1,
+                                   0) == 0) {
+        CAppLog::GetInstance()->Log(LOG_ERROR, "OID Name could NOT be Added to X509 Name:%s",
+                                    key.c_str());
+        return -1;
+    }
+    CAppLog::GetInstance()->Log(LOG_INFO, "OID Name Added to X509 Name :%s", key.c_str());
+    return 0;
+}
+
+int CCertReqGenerator::SetPublicKey(X509_REQ* request, EVP_PKEY* key)
+{
+    ERR_clear_error();
+    if (request == nullptr || key == nullptr || X509_REQ_set_pubkey(request, key) == 0) {
+        LogError("error setting public key in request");
+        return -1;
+    }
+    return 0;
+}
+
+int CCertReqGenerator::AddExtensions(X509_REQ* request)
+{
+    if (m_pConfig == nullptr)
+        return -1;
+    CConfigObject* section = m_pConfig->FindSection(kExtensionSection);
+    if (section != nullptr) {
+        for (CConfigEntry* entry = section->GetFirstEntry(); entry != nullptr;
+             entry = section->GetNextEntry())
+            AddExtension(entry->GetKey(), entry->GetValue());
+    }
+    ERR_clear_error();
+    if (!m_pExtensions || request == nullptr ||
+        X509_REQ_add_extensions(request, m_pExtensions.get()) == 0) {
+        LogError(Joined("adding extension into certificate", 49, "request is falied!"));
+        return -1;
+    }
+    return 0;
+}
+
+int CCertReqGenerator::AddExtension(std::string& key, std::string& value)
+{
+    TrimChars(key, kTrimSet);
+    TrimChars(value, kTrimSet);
+    X509ExtensionPtr extension;
+    switch (GetOidType(key)) {
+    case kOidTypeTextList:
+        extension = MakeUtf8ListExtension(key.c_str(), value);
+        break;
+    case kOidTypeNumberList:
+        extension = MakeIntegerListExtension(key.c_str(), value);
+        break;
+    case kOidTypeBitString:
+        extension = MakeBitStringExtension(key.c_str(), value);
+        break;
+    default:
+        LogError("Error: Invalid OID Type Specified");
+        return -1;
+    }
+    if (!extension || X509_EXTENSION_set_critical(extension.get(), 1) == 0)
+        return -1;
+    STACK_OF(X509_EXTENSION)* extensions = m_pExtensions.release();
+    const bool added = X509v3_add_ext(&extensions, extension.get(), -1) != nullptr;
+    m_pExtensions.reset(extensions);
+    return added ? 0 : -1;
+}
+
+int CCertReqGenerator::GetOidType(const std::string& oid)
+{
+    for (const OidTypeRow& row : kOidTypes) {
+        if (oid == row.oid)
+            return row.type;
+    }
+    return kOidTypeInvalid;
+}
+
+X509ExtensionPtr CCertReqGenerator::MakeUtf8ListExtension(const char* oid, const std::string& value)
+{
+    return MakeExtension(oid, EncodeTextList(value));
+}
+
+X509ExtensionPtr CCertReqGenerator::MakeIntegerListExtension(const char* oid,
+                                                             const std::string& value)
+{
+    return MakeExtension(oid, EncodeNumberList(value));
+}
+
+X509ExtensionPtr CCertReqGenerator::MakeBitStringExtension(const char* oid,
+                                                           const std::string& value)
+{
+    return MakeExtension(oid, EncodeBitText(value));
+}
+
+int CCertReqGenerator::WriteRequest(X509_REQ* request, const char* path)
+{
+    ERR_clear_error();
+    const BioPtr bio(BIO_new(BIO_s_file()));
+    if (!bio) {
+        LogError("Output file pointer not initialized");
+        return -1;
+    }
+    // A file that did not open shows as a failed write below.
+    if (path != nullptr)
+        BIO_write_filename(bio.get(), const_cast<char*>(path));
+    if (request == nullptr || PEM_write_bio_X509_REQ(bio.get(), request) == 0 ||
+        BIO_flush(bio.get()) <= 0) {
+        LogError(Joined("unable to write X509 request or bad output", 45,
+                        "format specified for outfile"));
+        return -1;
+    }
+    return 0;
+}
+
+int CCertReqGenerator::GetCertReqContent(const char* path)
+{
+    if (path == nullptr || !m_pRequest) {
+        LogError("GetCertReqContent::invalid parameter passed!");
+        return -1;
+    }
+    ERR_clear_error();
+    const BioPtr bio(BIO_new(BIO_s_file()));
+    if (!bio) {
+        LogError(Joined("Error Initializing a file to write", 41,
+                        "the content of certificate request!"));
+        return -1;
+    }
+    if (BIO_write_filename(bio.get(), const_cast<char*>(path)) <= 0) {
+        LogError(
+            Joined("Error opening a file to write", 36, "the content of certificate request!"));
+        return -1;
+    }
+    // OpenSSL 3 prints a version other than 0 as "Unknown (3)"; the header and the version
+    // line are written here in the form the portal's users know.
+    const long version = X509_REQ_get_version(m_pRequest.get());
+    BIO_printf(bio.get(), "Certificate Request:\n    Data:\n%8sVersion: %ld (0x%lx)\n", "", version,
+               static_cast<unsigned long>(version));
+    X509_REQ_print_ex(bio.get(), m_pRequest.get(), 0, X509_FLAG_NO_HEADER | X509_FLAG_NO_VERSION);
+    LogInfo(Joined("Certificate request content", 56, "written succesfully."));
+    return 0;
+}
+
+int CCertReqGenerator::GenerateKey(const char* keyFile, const char* passPhrase, int bits)
+{
+    ERR_clear_error();
+    const EVP_CIPHER* cipher = EVP_get_cipherbyname("des3");
+    if (cipher == nullptr) {
+        LogError("Encryption type error for generation private key");
+        return -1;
+    }
+    const BioPtr bio = OpenKeyFileForWriting(keyFile);
+    if (!bio) {
+        LogError(Joined("Error opening a file to write the content", 53, "of new private key"));
+        return -1;
+    }
+    ERR_clear_error();
+    // EVP_RSA_gen uses the public exponent 65537.
+    const EvpPkeyPtr key(bits > 0 ? EVP_RSA_gen(static_cast<unsigned int>(bits)) : nullptr);
+    if (!key) {
+        LogError("Generation of RSA private key failed!");
+        return -1;
+    }
+    if (PEM_write_bio_PrivateKey_traditional(bio.get(), key.get(), cipher, nullptr, 0,
+                                             PassPhraseCallback,
+                                             const_cast<char*>(passPhrase)) == 0 ||
+        BIO_flush(bio.get()) <= 0) {
+        EmptyKeyFile(bio.get());
+        return -1;
+    }
+    return 0;
+}
+
+EvpPkeyPtr CCertReqGenerator::LoadPrivateKey(const char* keyFile, const char* passPhrase)
+{
+    ERR_clear_error();
+    EvpPkeyPtr key;
+    const BioPtr bio(BIO_new(BIO_s_file()));
+    if (!bio) {
+        LogError("Opening a private key file failed.");
+    } else if (keyFile == nullptr || !platform::IsRegularFile(keyFile) ||
+               BIO_read_filename(bio.get(), const_cast<char*>(keyFile)) <= 0) {
+        // Only a regular file is read: a FIFO would block the wizard.
+        LogError("Private key is not exists!");
+    } else {
+        key.reset(PEM_read_bio_PrivateKey(bio.get(), nullptr, PassPhraseCallback,
+                                          const_cast<char*>(passPhrase)));
+    }
+    if (!key)
+        LogError("Loading a private key falied");
+    return key;
+}

@@ -1,0 +1,74 @@
+// Turns the template tree and the request record into a signed PKCS#10 request: makes or
+// loads the signing key, builds the subject and the device and capability extensions,
+// signs, and writes the request and its text rendering.
+#pragma once
+
+#include "core/OpenSslHandles.h"
+
+#include <cstddef>
+#include <string>
+
+class CConfigObject;
+class CRequestData;
+
+class CCertReqGenerator {
+public:
+    // Value types of the extension keys (GetOidType); there is no type 1.
+    static constexpr int kOidTypeInvalid = -1;
+    static constexpr int kOidTypeTextList = 2;
+    static constexpr int kOidTypeNumberList = 3;
+    static constexpr int kOidTypeBitString = 4;
+
+    static constexpr int kKeyBits = 1024;
+    // A number list keeps its first 125 values; a bit text its first 64 characters.
+    static constexpr int kMaxNumberListValues = 125;
+    static constexpr std::size_t kMaxBitTextLength = 64;
+    // The capability value always takes 11 bytes, whatever the length of its bit text.
+    static constexpr std::size_t kBitStringValueSize = 11;
+
+    CCertReqGenerator();
+    ~CCertReqGenerator();
+    CCertReqGenerator(const CCertReqGenerator&) = delete;
+    CCertReqGenerator& operator=(const CCertReqGenerator&) = delete;
+
+    // Chooses the key (own or ACS), stores the tree, builds, signs and writes the request.
+    // 0 on success, -1 otherwise.
+    int Generate(CConfigObject* config, const CRequestData* requestData);
+    void SetConfig(CConfigObject* config) { m_pConfig = config; }
+    int CreateRequest(const char* csrPath, const char* keyFile, const char* passPhrase);
+
+    int SetVersion(X509_REQ* request);
+    int SetSubject(X509_REQ* request);
+    // Trims key and value in place (they are the tree's own texts) before adding the entry.
+    int AddSubjectEntry(X509_NAME* name, std::string& key, std::string& value);
+    int SetPublicKey(X509_REQ* request, EVP_PKEY* key);
+    int AddExtensions(X509_REQ* request);
+    // Trims key and value in place, then appends a critical extension to m_pExtensions.
+    int AddExtension(std::string& key, std::string& value);
+
+    static int GetOidType(const std::string& oid);
+    // New, not yet critical extensions holding the encoded value; null when the OID text
+    // is not an OID.
+    static X509ExtensionPtr MakeUtf8ListExtension(const char* oid, const std::string& value);
+    static X509ExtensionPtr MakeIntegerListExtension(const char* oid, const std::string& value);
+    static X509ExtensionPtr MakeBitStringExtension(const char* oid, const std::string& value);
+
+    int WriteRequest(X509_REQ* request, const char* path);
+    // The text rendering of the request made by Generate.
+    int GetCertReqContent(const char* path);
+
+    // A new RSA key written to keyFile (mode 0600), encrypted with DES-EDE3-CBC under the
+    // pass phrase; 0 or -1.
+    int GenerateKey(const char* keyFile, const char* passPhrase, int bits);
+    // The first PEM private key of keyFile, decrypted with the pass phrase when encrypted.
+    EvpPkeyPtr LoadPrivateKey(const char* keyFile, const char* passPhrase);
+
+    static void InitOpenSsl();
+    static void CleanupOpenSsl();
+
+private:
+    CConfigObject* m_pConfig = nullptr;
+    X509ExtensionStackPtr m_pExtensions;
+    bool m_bUseExistingKey = true;
+    X509ReqPtr m_pRequest;
+};

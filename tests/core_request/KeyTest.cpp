@@ -1,0 +1,244 @@
+// Making, storing and loading the signing key.
+#include "core/CertReqGenerator.h"
+#include "RequestTestSupport.h"
+
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <openssl/bn.h>
+#include <openssl/core_names.h>
+#include <poll.h>
+#include <signal.h>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using request_test::LogLines;
+using request_test::RunCommand;
+
+class KeyTest : public vantrel_test::TempDirTest {
+protected:
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        request_test::PrepareLog();
+    }
+
+    static unsigned FileMode(const char* path)
+    {
+        struct stat info {};
+        return ::stat(path, &info) == 0 ? (info.st_mode & 07777U) : 0U;
+    }
+
+    CCertReqGenerator m_generator;
+};
+
+TEST_F(KeyTest, NewKeyIsEncryptedRsa1024AndLoadsOnlyUnderItsPassPhrase)
+{
+    ASSERT_EQ(m_generator.GenerateKey("dev.key", "s3cret phrase", 1024), 0);
+    const std::string pem = ReadBytes("dev.key");
+    EXPECT_EQ(pem.rfind("-----BEGIN RSA PRIVATE KEY-----\nProc-Type: 4,ENCRYPTED\n"
+                        "DEK-Info: DES-EDE3-CBC,",
+                        0),
+              0U)
+        << pem;
+    EXPECT_EQ(pem.find('\r'), std::string::npos);
+    EXPECT_EQ(FileMode("dev.key"), 0600U);
+
+    const EvpPkeyPtr key = m_generator.LoadPrivateKey("dev.key", "s3cret phrase");
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(EVP_PKEY_get_base_id(key.get()), EVP_PKEY_RSA);
+    EXPECT_EQ(EVP_PKEY_get_bits(key.get()), 1024);
+    BIGNUM* exponent = nullptr;
+    ASSERT_EQ(EVP_PKEY_get_bn_param(key.get(), OSSL_PKEY_PARAM_RSA_E, &exponent), 1);
+    EXPECT_EQ(BN_get_word(exponent), 65537U);
+    BN_free(exponent);
+
+    // The real tool reads it under the same pass phrase.
+    EXPECT_EQ(RunCommand("openssl rsa -in dev.key -passin 'pass:s3cret phrase' -noout -check")
+                  .output.find("RSA key ok"),
+              0U);
+
+    EXPECT_EQ(m_generator.LoadPrivateKey("dev.key", "s3cret phrasf"), nullptr);
+    EXPECT_EQ(m_generator.LoadPrivateKey("dev.key", ""), nullptr);
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{"[Error] Loading a private key falied",
+                                                    "[Error] Loading a private key falied"}));
+}
+
+TEST_F(KeyTest, ReplacedKeyFileIsOwnerOnly)
+{
+    WriteBytes("dev.key", "an older, longer file that must be replaced completely ...");
+    ASSERT_EQ(::chmod("dev.key", 0644), 0);
+    ASSERT_EQ(m_generator.GenerateKey("dev.key", "pw", 1024), 0);
+    EXPECT_EQ(FileMode("dev.key"), 0600U);
+    EXPECT_EQ(ReadBytes("dev.key").rfind("-----BEGIN RSA PRIVATE KEY-----", 0), 0U);
+    EXPECT_NE(m_generator.LoadPrivateKey("dev.key", "pw"), nullptr);
+}
+
+TEST_F(KeyTest, EmptyPassPhraseLeavesAnEmptyFile)
+{
+    WriteBytes("dev.key", "old content");
+    EXPECT_EQ(m_generator.GenerateKey("dev.key", "", 1024), -1);
+    ASSERT_TRUE(std::filesystem::exists("dev.key"));
+    EXPECT_EQ(std::filesystem::file_size("dev.key"), 0U);
+    EXPECT_EQ(FileMode("dev.key"), 0600U);
+    EXPECT_EQ(m_generator.GenerateKey("fresh.key", nullptr, 1024), -1);
+    EXPECT_EQ(std::filesystem::file_size("fresh.key"), 0U);
+    EXPECT_TRUE(LogLines().empty()) << "the caller logs the failure";
+}
+
+TEST_F(KeyTest, KeyFileThatCannotBeWritten)
+{
+    EXPECT_EQ(m_generator.GenerateKey("missing/dev.key", "pw", 1024), -1);
+    EXPECT_EQ(LogLines(),
+              (std::vector<std::string>{"[Error] Error opening a file to write the content" +
+                                        std::string(53, ' ') + "of new private key"}));
+}
+
+TEST_F(KeyTest, UnencryptedKeysLoadWhateverThePassPhrase)
+{
+    struct KeyFile {
+        const char* path;
+        const char* command;
+        int type;
+    } files[] = {
+        {"rsa.pem", "openssl genrsa -traditional -out rsa.pem 1024", EVP_PKEY_RSA},
+        {"rsa8.pem", "openssl genrsa -out rsa8.pem 1024", EVP_PKEY_RSA},
+        {"dsa.pem", "openssl dsaparam -genkey -out dsa.pem 1024", EVP_PKEY_DSA},
+    };
+    for (const KeyFile& file : files) {
+        ASSERT_EQ(RunCommand(file.command).exitCode, 0) << file.command;
+        for (const char* passPhrase : {"", "anything"}) {
+            const EvpPkeyPtr key = m_generator.LoadPrivateKey(file.path, passPhrase);
+            ASSERT_NE(key, nullptr) << file.path;
+            EXPECT_EQ(EVP_PKEY_get_base_id(key.get()), file.type) << file.path;
+        }
+    }
+}
+
+TEST_F(KeyTest, EncryptedPkcs8KeyLoads)
+{
+    ASSERT_EQ(RunCommand("openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:1024 "
+                         "-aes-128-cbc -pass pass:acs-pw -out acs.pem")
+                  .exitCode,
+              0);
+    EXPECT_NE(m_generator.LoadPrivateKey("acs.pem", "acs-pw"), nullptr);
+    EXPECT_EQ(m_generator.LoadPrivateKey("acs.pem", "other"), nullptr);
+}
+
+TEST_F(KeyTest, MissingFolderOrFifoIsNotAKey)
+{
+    EXPECT_EQ(m_generator.LoadPrivateKey("none.key", "pw"), nullptr);
+    ASSERT_EQ(::mkfifo("fifo.key", 0600), 0);
+    EXPECT_EQ(m_generator.LoadPrivateKey("fifo.key", "pw"), nullptr); // must not block
+    std::filesystem::create_directory("folder.key");
+    EXPECT_EQ(m_generator.LoadPrivateKey("folder.key", "pw"), nullptr);
+    WriteBytes("text.key", "no key in here\n");
+    EXPECT_EQ(m_generator.LoadPrivateKey("text.key", "pw"), nullptr);
+    const std::vector<std::string> lines = LogLines();
+    const std::vector<std::string> expected = {
+        "[Error] Private key is not exists!", "[Error] Loading a private key falied",
+        "[Error] Private key is not exists!", "[Error] Loading a private key falied"};
+    ASSERT_GE(lines.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4), expected);
+    EXPECT_EQ(lines.back(), "[Error] Loading a private key falied");
+}
+
+// --- no prompt, whatever standard input is ----------------------------------------
+
+enum class Input { Closed, DevNull, Terminal };
+
+struct ChildOutcome {
+    bool finished = false;
+    int exitCode = -1;
+    std::string terminal; // what the child wrote to its terminal
+};
+
+// Runs `body` in a child process in its own session. With Input::Terminal a new pseudo
+// terminal becomes the child's controlling terminal and standard input, so a pass phrase
+// prompt would wait there for a typed answer.
+ChildOutcome RunInChild(Input input, const std::function<int()>& body)
+{
+    ChildOutcome outcome;
+    int master = -1;
+    std::string slaveName;
+    if (input == Input::Terminal) {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+            return outcome;
+        slaveName = ::ptsname(master);
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setsid();
+        if (input == Input::Terminal) {
+            const int slave = ::open(slaveName.c_str(), O_RDWR); // becomes the controlling tty
+            ::dup2(slave, 0);
+        } else if (input == Input::DevNull) {
+            const int null = ::open("/dev/null", O_RDONLY);
+            ::dup2(null, 0);
+        } else {
+            ::close(0);
+        }
+        ::_exit(body());
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    int status = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            outcome.finished = true;
+            outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            break;
+        }
+        if (master >= 0) {
+            pollfd ready{master, POLLIN, 0};
+            char buffer[256];
+            if (::poll(&ready, 1, 50) > 0 && (ready.revents & POLLIN) != 0) {
+                const ssize_t got = ::read(master, buffer, sizeof buffer);
+                if (got > 0)
+                    outcome.terminal.append(buffer, static_cast<std::size_t>(got));
+            }
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    if (!outcome.finished) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    if (master >= 0)
+        ::close(master);
+    return outcome;
+}
+
+TEST_F(KeyTest, NeverPromptsForAPassPhrase)
+{
+    ASSERT_EQ(m_generator.GenerateKey("enc.key", "right", 1024), 0);
+    for (Input input : {Input::Closed, Input::DevNull, Input::Terminal}) {
+        SCOPED_TRACE(static_cast<int>(input));
+        const ChildOutcome outcome = RunInChild(input, [] {
+            CCertReqGenerator generator;
+            int failures = 0;
+            if (generator.LoadPrivateKey("enc.key", "wrong") != nullptr)
+                failures |= 1;
+            if (generator.LoadPrivateKey("enc.key", "") != nullptr)
+                failures |= 2;
+            if (generator.GenerateKey("new.key", "", 1024) != -1)
+                failures |= 4;
+            if (generator.LoadPrivateKey("enc.key", "right") == nullptr)
+                failures |= 8;
+            return failures;
+        });
+        EXPECT_TRUE(outcome.finished) << "waited for a pass phrase";
+        EXPECT_EQ(outcome.exitCode, 0);
+        EXPECT_EQ(outcome.terminal, "");
+    }
+}
+
+} // namespace
