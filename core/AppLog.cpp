@@ -23,7 +23,8 @@ CAppLog* CAppLog::GetInstance()
     static CAppLog* instance = [] {
         auto* log = new CAppLog();
         log->m_szFileName = kLogFileName;
-        log->Reopen();
+        log->Reopen(); // creates or empties the file
+        log->Close();  // every message reopens it; nothing stays open between calls
         return log;
     }();
     return instance;
