@@ -1,0 +1,184 @@
+#include "wizard/Capabilities.h"
+
+#include "resources/StringTable.h"
+
+#include <algorithm>
+#include <climits>
+
+std::string theImeiList;
+
+namespace capabilities {
+namespace {
+
+constexpr int kBasicSet = 265;
+constexpr int kPublisherSet = 266;
+constexpr int kManufacturerSet = 267;
+
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// Reads a number the way atoi does (white space, a sign, leading digits; 0 without digits),
+// saturating instead of overflowing on absurdly long digit runs.
+int ParseNumber(const std::string& text)
+{
+    std::size_t pos = 0;
+    while (pos < text.size() && IsSpace(text[pos]))
+        ++pos;
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+        negative = text[pos] == '-';
+        ++pos;
+    }
+    long long value = 0;
+    for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos) {
+        value = value * 10 + (text[pos] - '0');
+        if (value > static_cast<long long>(INT_MAX) + 1)
+            value = static_cast<long long>(INT_MAX) + 1;
+    }
+    if (negative)
+        value = -value;
+    if (value > INT_MAX)
+        value = INT_MAX;
+    return static_cast<int>(value);
+}
+
+const Capability* FindByName(const std::vector<Capability>& set, const std::string& name)
+{
+    for (const Capability& item : set) {
+        if (item.name == name)
+            return &item;
+    }
+    return nullptr;
+}
+
+const Capability* FindByNumber(const std::vector<Capability>& set, int number)
+{
+    for (const Capability& item : set) {
+        if (item.number == number)
+            return &item;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+int SetIdInForce(bool acsPubId, bool manufacturerCaps)
+{
+    if (!acsPubId)
+        return kBasicSet;
+    return manufacturerCaps ? kManufacturerSet : kPublisherSet;
+}
+
+const std::string& SetInForce(bool acsPubId, bool manufacturerCaps)
+{
+    return resources::LoadString(SetIdInForce(acsPubId, manufacturerCaps));
+}
+
+std::vector<Capability> ParseSet(const std::string& setText)
+{
+    std::vector<Capability> items;
+    std::size_t pos = 0;
+    for (;;) {
+        const std::size_t comma = setText.find(',', pos);
+        if (comma == std::string::npos)
+            break;
+        const std::string item = setText.substr(pos, comma - pos);
+        pos = comma + 1;
+        const std::size_t equals = item.find('=');
+        if (equals == std::string::npos)
+            items.push_back({item, 0});
+        else
+            items.push_back({item.substr(0, equals), ParseNumber(item.substr(equals + 1))});
+    }
+    return items;
+}
+
+int ImeiLimit(bool acsPubId, bool manufacturerCaps)
+{
+    if (!acsPubId)
+        return 1;
+    return manufacturerCaps ? kUnlimited : 1000;
+}
+
+int LimitWarning(int count, bool acsPubId, bool manufacturerCaps, bool laterEntry)
+{
+    if (count > 1 && !acsPubId)
+        return laterEntry ? 288 : 209;
+    if (count > 1000 && !manufacturerCaps)
+        return 210;
+    return 0;
+}
+
+std::string BuildCapabilityString(const std::vector<std::string>& names, const std::string& setText)
+{
+    const std::vector<Capability> set = ParseSet(setText);
+    std::string bits(kBitCount, '0');
+    for (const std::string& name : names) {
+        const Capability* item = FindByName(set, name);
+        if (item != nullptr && item->number >= 0 && item->number < kBitCount)
+            bits[static_cast<std::size_t>(item->number)] = '1';
+    }
+    return bits;
+}
+
+std::string NamesFromBits(const std::string& bits, const std::string& setText)
+{
+    const std::vector<Capability> set = ParseSet(setText);
+    std::string names;
+    const std::size_t positions = std::min<std::size_t>(bits.size(), kBitCount);
+    for (std::size_t n = 0; n < positions; ++n) {
+        if (bits[n] != '1')
+            continue;
+        const Capability* item = FindByNumber(set, static_cast<int>(n));
+        if (item == nullptr)
+            continue;
+        names += item->name;
+        names += ',';
+    }
+    if (!names.empty())
+        names.pop_back();
+    return names;
+}
+
+bool IsPreselected(const std::string& name)
+{
+    return name != "Tcb" && name != "Drm" && name != "AllFiles";
+}
+
+} // namespace capabilities
+
+int CountItems(const std::string& text)
+{
+    int count = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        ++count;
+        const std::size_t comma = text.find(',', pos);
+        if (comma == std::string::npos)
+            break;
+        pos = comma + 1;
+    }
+    return count;
+}
+
+std::string JoinFirstItems(const std::string& text, int n, int& total)
+{
+    total = 0;
+    if (text.empty())
+        return {};
+    // Every comma starts a new piece; the shown text is the prefix before the n-th comma.
+    std::size_t shownEnd = text.size();
+    int pieces = 1;
+    for (std::size_t pos = text.find(','); pos != std::string::npos;
+         pos = text.find(',', pos + 1)) {
+        if (pieces == n)
+            shownEnd = pos;
+        ++pieces;
+    }
+    total = pieces;
+    if (n <= 0)
+        return {};
+    return text.substr(0, shownEnd);
+}

@@ -1,0 +1,44 @@
+// The capabilities of the phones-and-capabilities step, the three capability sets, the
+// 64-character capability string, the IMEI list and the IMEI limits: plain logic.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The Step 4 IMEI list: IMEIs separated by ",".
+extern std::string theImeiList;
+
+namespace capabilities {
+
+inline constexpr int kUnlimited = -1;
+inline constexpr int kBitCount = 64;
+
+struct Capability {
+    std::string name;
+    int number;
+};
+
+// The set in force: basic (string 265) without an ACS Publisher ID, else manufacturer (267)
+// when the manufacturer box is checked, else publisher (266). Returns the set's text.
+const std::string& SetInForce(bool acsPubId, bool manufacturerCaps);
+int SetIdInForce(bool acsPubId, bool manufacturerCaps);
+// The items of a set text "name=number," ... (text after the last comma is no item).
+std::vector<Capability> ParseSet(const std::string& setText);
+// 1, 1000 or kUnlimited.
+int ImeiLimit(bool acsPubId, bool manufacturerCaps);
+// 0 or the string id of the warning (209, or 288 on a later entry, or 210).
+int LimitWarning(int count, bool acsPubId, bool manufacturerCaps, bool laterEntry);
+// 64 characters "0"/"1" from the selected names under a set.
+std::string BuildCapabilityString(const std::vector<std::string>& names,
+                                  const std::string& setText);
+// The names of the set capabilities, in number order, joined by ",".
+std::string NamesFromBits(const std::string& bits, const std::string& setText);
+// Whether the page offers the capability highlighted (all but "Tcb", "Drm", "AllFiles").
+bool IsPreselected(const std::string& name);
+
+} // namespace capabilities
+
+// The number of comma-separated items (a final comma adds none).
+int CountItems(const std::string& text);
+// The first `n` pieces joined with ","; `total` receives the number of pieces.
+std::string JoinFirstItems(const std::string& text, int n, int& total);

@@ -1,0 +1,92 @@
+#include "wizard/base/ComboBox.h"
+
+#include "wizard/Text.h"
+
+#include <algorithm>
+#include <cctype>
+#include <QSignalBlocker>
+
+namespace {
+
+std::string Folded(const std::string& text)
+{
+    std::string folded = text;
+    std::transform(folded.begin(), folded.end(), folded.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    });
+    return folded;
+}
+
+} // namespace
+
+CComboBox::CComboBox(QWidget* parent, bool sorted) : QComboBox(parent), m_bSorted(sorted)
+{
+    setEditable(false);
+    setInsertPolicy(QComboBox::NoInsert);
+}
+
+int CComboBox::AddString(const std::string& text)
+{
+    const QSignalBlocker blocker(this);
+    const int selected = currentIndex();
+    int row = count();
+    if (m_bSorted) {
+        // QComboBox keeps no order of its own: the place after the item's equals.
+        const std::string key = Folded(text);
+        int low = 0;
+        int high = count();
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            if (key < Folded(GetLBText(middle)))
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        row = low;
+    }
+    insertItem(row, ToQt(text));
+    // The first item of an empty combo box becomes current in Qt; a Windows one selects none.
+    if (selected < 0 && currentIndex() >= 0)
+        setCurrentIndex(-1);
+    return row;
+}
+
+void CComboBox::ResetContent()
+{
+    const QSignalBlocker blocker(this);
+    clear();
+}
+
+int CComboBox::GetCount() const
+{
+    return count();
+}
+
+int CComboBox::GetCurSel() const
+{
+    return currentIndex();
+}
+
+int CComboBox::SetCurSel(int index)
+{
+    const QSignalBlocker blocker(this);
+    if (index < 0 || index >= count()) {
+        setCurrentIndex(-1);
+        return -1;
+    }
+    setCurrentIndex(index);
+    update();
+    return index;
+}
+
+std::string CComboBox::GetWindowText() const
+{
+    return GetLBText(currentIndex());
+}
+
+std::string CComboBox::GetLBText(int index) const
+{
+    if (index < 0 || index >= count())
+        return {};
+    return FromQt(itemText(index));
+}

@@ -1,0 +1,63 @@
+// A list box as the pages use it: items with an item data value each, kept in
+// case-insensitive order when sorted. Storage is chunked, so that a sorted insert and a
+// search cost far less than a pass over the list (IMEI lists reach 100,000 items).
+#pragma once
+
+#include <functional>
+#include <QListView>
+#include <string>
+#include <vector>
+
+class CListBox : public QListView {
+    Q_OBJECT
+public:
+    CListBox(QWidget* parent, bool sorted, bool multiSelect);
+    ~CListBox() override;
+
+    // LB_ADDSTRING: inserted at its place when sorted, else appended; the new index.
+    int AddString(const std::string& text);
+    // Many items at once (each with the same data), as one change of the list.
+    void AddStrings(const std::vector<std::string>& texts, long long data = 0);
+    int DeleteString(int index); // the number of items left, or -1
+    void ResetContent();
+    int GetCount() const;
+    std::string GetText(int index) const;
+    long long GetItemData(int index) const; // -1 for a bad index
+    int SetItemData(int index, long long data);
+    // LB_FINDSTRINGEXACT: the first item after `start` (wrapping; -1 searches from the first)
+    // whose whole text equals `text` without regard to case; -1 when none.
+    int FindStringExact(int start, const std::string& text) const;
+
+    // Single selection: the current (selected) item, -1 for none. Set by code: no notification.
+    int GetCurSel() const;
+    int SetCurSel(int index);
+    void SetCaretIndex(int index);
+    // Multiple selection (highlighted items).
+    bool GetSel(int index) const;
+    void SetSel(bool select, int index); // index -1: every item
+    int GetSelCount() const;
+    std::vector<int> GetSelItems() const;
+
+signals:
+    // The user changed the selection.
+    void selChange();
+
+protected:
+    // The user's mouse and keys: the only selection changes that notify.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    class Model;
+    class CodeChange;
+    void RunAsUser(const std::function<void()>& input);
+
+    Model* m_model;
+    bool m_bSorted;
+    bool m_bUserInput = false;   // inside a mouse or key event
+    bool m_bUserChanged = false; // that event changed the selection
+    int m_nCodeChanges = 0;      // selection changes made by code under way
+};

@@ -1,0 +1,62 @@
+#include "wizard/base/ModalDialog.h"
+
+#include "platform/ui/Ui.h"
+#include "wizard/Text.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+
+CModalDialog::CModalDialog(QWidget* parent, const std::string& caption, const QSize& size)
+    : QDialog(parent), CControlHost(this)
+{
+    setWindowTitle(ToQt(caption));
+    resize(size);
+    setModal(true);
+}
+
+int CModalDialog::DoModal()
+{
+    if (!m_bCreated) {
+        m_bCreated = true;
+        CreateControls(Controls());
+        OnClicked(IDOK, [this] { OnOK(); });
+        OnClicked(IDCANCEL, [this] { OnCancel(); });
+    }
+    OnInitDialog();
+    return exec() == IDOK ? IDOK : IDCANCEL;
+}
+
+void CModalDialog::EndDialog(int result)
+{
+    done(result);
+}
+
+void CModalDialog::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        // As in a Windows dialog, Enter on a focused push button is that button's click.
+        auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        if (button != nullptr && button->window() == this && button->isEnabled())
+            button->click();
+        else
+            OnOK();
+        event->accept();
+        return;
+    }
+    case Qt::Key_Escape:
+        OnCancel();
+        event->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+void CModalDialog::reject()
+{
+    // Esc, the close box and the window manager's close all mean Cancel.
+    OnCancel();
+}
