@@ -3,9 +3,33 @@
 
 namespace resources::parts {
 
+// The welcome text leaves a run of 61 blanks where the portal's link is shown, and breaks
+// its paragraphs with CR CR LF.
+#define VANTREL_GAP_61 "                                                             "
+
 std::span<const StringEntry> Step1()
 {
-    return {};
+    static constexpr StringEntry entries[] = {
+        {105, "Step 1: Orvanta Developer Certificates"},
+        {106, "Specify name of the output file:"},
+        {145, "Select an output file."},
+        {169, "Welcome to the Orvanta Developer Certificate Request Wizard. The information you"
+              " provide in this simple 5-stage process will be used to generate a Orvanta "
+              "Developer Certificate, which will allow you to test and develop applications "
+              "more easily on your own Orvanta OS smartphone. Once the wizard is finished, "
+              "submit the output file (with extension .csr) to the Orvanta Signed portal "
+              "at" VANTREL_GAP_61 "to obtain your Orvanta Developer Certificate."
+              "\r\r\n\r\r\n"
+              "You must begin the process by specifying the name and location of the Orvanta "
+              "Developer Certificate Request file (.csr) you wish to create. If you specify a "
+              "file which already exists, it will be overwritten with a new file."},
+        {226, "Certificate Request File (*.csr)|*.csr||"},
+        {227, "csr"},
+        {228, "*.csr"},
+    };
+    return entries;
 }
+
+#undef VANTREL_GAP_61
 
 } // namespace resources::parts

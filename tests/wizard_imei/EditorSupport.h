@@ -1,0 +1,83 @@
+// Running the IMEI editor's modal loop from a test, and small helpers over its controls.
+#pragma once
+
+#include "core/RequestData.h"
+#include "wizard/base/ListBox.h"
+#include "wizard/pages/ImeiEditorDlg.h"
+
+#include <cstdio>
+#include <functional>
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <string>
+#include <vector>
+
+namespace imei_test {
+
+inline QPushButton* Button(CImeiEditorDlg& editor, int id)
+{
+    return editor.Item<QPushButton>(id);
+}
+
+// Runs `body` inside the editor's modal loop, once the dialog is the active modal window;
+// a body that leaves the dialog open has it cancelled. Returns DoModal's result.
+inline int RunEditor(CImeiEditorDlg& editor, const std::function<void(CImeiEditorDlg&)>& body,
+                     bool needFocus = false)
+{
+    QTimer::singleShot(0, &editor, [&editor, &body, needFocus] {
+        EXPECT_EQ(QApplication::activeModalWidget(), &editor);
+        if (needFocus) {
+            editor.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&editor));
+        }
+        body(editor);
+        if (editor.isVisible())
+            Button(editor, IDCANCEL)->click();
+    });
+    return editor.DoModal();
+}
+
+inline CListBox* List(CImeiEditorDlg& editor)
+{
+    return editor.Item<CListBox>(CImeiEditorDlg::IDC_IMEI_LIST);
+}
+
+inline std::vector<std::string> Items(CImeiEditorDlg& editor)
+{
+    std::vector<std::string> items;
+    CListBox* list = List(editor);
+    for (int i = 0; i < list->GetCount(); ++i)
+        items.push_back(list->GetText(i));
+    return items;
+}
+
+// A distinct valid 15-digit IMEI for every number.
+inline std::string MakeImei(int number)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "35%013d", number);
+    return text;
+}
+
+inline std::string MakeImeiList(int count, int first = 0)
+{
+    std::string list;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            list += ',';
+        list += MakeImei(first + i);
+    }
+    return list;
+}
+
+inline std::string Formatted(const std::string& format, int a, int b, int c, int d)
+{
+    char text[512];
+    std::snprintf(text, sizeof text, format.c_str(), a, b, c, d);
+    return text;
+}
+
+} // namespace imei_test

@@ -1,0 +1,413 @@
+// The IMEI editor's import, its report and the export.
+#include "EditorSupport.h"
+#include "support/FakeUi.h"
+#include "support/TempDir.h"
+
+#include "resources/StringTable.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <QStandardPaths>
+#include <sys/stat.h>
+
+using imei_test::Formatted;
+using imei_test::Items;
+using imei_test::List;
+using imei_test::MakeImei;
+using imei_test::MakeImeiList;
+using imei_test::RunEditor;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr unsigned kFileDialogFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR;
+
+std::string WithCrLf(const std::string& text)
+{
+    std::string result;
+    for (const char c : text) {
+        if (c == '\n')
+            result += '\r';
+        result += c;
+    }
+    return result;
+}
+
+// Comments, an empty line, blanks only, " #x", repeats within the file and of the list,
+// tab padding; lines end with CR LF.
+const char* const kFixture = "# IMEIs of the test phones\n" // 1 comment
+                             "\n"                           // 2 empty
+                             "123456789012345\n"            // 3 added
+                             "   \n"                        // 4 corrupt
+                             " #x\n"                        // 5 corrupt
+                             "\t12345678-123456-1\t\n"      // 6 added, trimmed
+                             "123456789012345\n"            // 7 repeat in the file
+                             "111111111111111\n"            // 8 held by the list
+                             "12345\n"                      // 9 corrupt
+                             "#another comment\n"           // 10 comment
+                             "222222222222222\n";           // 11 added
+
+class ImeiImportTest : public vantrel_test::TempDirTest {
+protected:
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        // The report goes to the user's cache folder: keep it inside the test's folder.
+        m_previousCache = std::getenv("XDG_CACHE_HOME") ? std::getenv("XDG_CACHE_HOME") : "";
+        setenv("XDG_CACHE_HOME", (Dir() / "cache").c_str(), 1);
+        record.SetAcsPubId(true);
+    }
+
+    void TearDown() override
+    {
+        if (m_previousCache.empty())
+            unsetenv("XDG_CACHE_HOME");
+        else
+            setenv("XDG_CACHE_HOME", m_previousCache.c_str(), 1);
+        TempDirTest::TearDown();
+    }
+
+    std::string WriteFixture(const std::string& name, const std::string& text)
+    {
+        const std::string path = (Dir() / name).string();
+        WriteBytes(path, text);
+        return path;
+    }
+
+    // Imports `path` through the Import button in an editor that holds `list`.
+    std::vector<std::string> ImportThroughButton(const std::string& list, const std::string& path,
+                                                 bool unlimited = false)
+    {
+        CImeiEditorDlg editor(nullptr, &record, unlimited);
+        editor.SetImeiList(list);
+        std::vector<std::string> items;
+        ui.ChooseFile(path);
+        RunEditor(editor, [&](CImeiEditorDlg& dlg) {
+            dlg.OnImport();
+            items = Items(dlg);
+            m_duplicates = dlg.GetDuplicates();
+            m_corrupt = dlg.GetCorrupt();
+            m_overflowed = dlg.GetOverflowed();
+        });
+        return items;
+    }
+
+    CRequestData record;
+    vantrel_test::FakeUi ui;
+    std::vector<std::string> m_duplicates;
+    std::vector<std::string> m_corrupt;
+    std::vector<std::string> m_overflowed;
+
+private:
+    std::string m_previousCache;
+};
+
+TEST_F(ImeiImportTest, ImportCountsEveryKindOfLine)
+{
+    const std::string path = WriteFixture("imeis.txt", WithCrLf(kFixture));
+    CImeiEditorDlg editor(nullptr, &record, false);
+    editor.SetImeiList("111111111111111");
+    RunEditor(editor, [&](CImeiEditorDlg& dlg) {
+        int added = 0, duplicates = 0, overflowed = 0, corrupt = 0, lines = 0;
+        EXPECT_EQ(dlg.ImportImeiFile(path, added, duplicates, overflowed, corrupt, lines), 0);
+        EXPECT_EQ(added, 3);
+        EXPECT_EQ(duplicates, 2);
+        EXPECT_EQ(overflowed, 0);
+        EXPECT_EQ(corrupt, 3);
+        EXPECT_EQ(lines, 11);
+        EXPECT_EQ(dlg.GetDuplicates(),
+                  (std::vector<std::string>{"7#123456789012345", "8#111111111111111"}));
+        EXPECT_EQ(dlg.GetCorrupt(), (std::vector<std::string>{"4#", "5##x", "9#12345"}));
+        EXPECT_TRUE(dlg.GetOverflowed().empty());
+        EXPECT_EQ(Items(dlg), (std::vector<std::string>{"111111111111111", "12345678-123456-1",
+                                                        "123456789012345", "222222222222222"}));
+    });
+}
+
+TEST_F(ImeiImportTest, LfOnlyFileImportsTheSame)
+{
+    const std::string crlf = WriteFixture("crlf.txt", WithCrLf(kFixture));
+    const std::string lf = WriteFixture("lf.txt", kFixture);
+    const std::vector<std::string> fromCrLf = ImportThroughButton("", crlf);
+    const std::vector<std::string> corruptCrLf = m_corrupt;
+    EXPECT_EQ(ImportThroughButton("", lf), fromCrLf);
+    EXPECT_EQ(m_corrupt, corruptCrLf);
+}
+
+TEST_F(ImeiImportTest, ReportHoldsTheHeadAndTheRefusedLines)
+{
+    const std::string path = WriteFixture("imeis.txt", WithCrLf(kFixture));
+    ui.AnswerNext(IDYES);
+    bool busyWhileAsked = false;
+    ui.onMessage = [&](const vantrel_test::FakeUi::Message& message) {
+        busyWhileAsked = message.waitCursor;
+    };
+    ImportThroughButton("111111111111111", path);
+
+    const std::string report = CImeiEditorDlg::GetReportPath();
+    EXPECT_EQ(report,
+              (Dir() / "cache" / QCoreApplication::applicationName().toStdString() / "IMEI_Log.txt")
+                  .string());
+    const std::string expected = "Log file     : " + report +
+                                 "\n"
+                                 "IMEI file    : " +
+                                 path +
+                                 "\n"
+                                 "Added        : 3\n"
+                                 "Corrupted    : 3\n"
+                                 "Duplicates   : 2\n"
+                                 "Overflowed   : 0\n"
+                                 "Lines parsed : 11\n"
+                                 "\n"
+                                 "Help : <Line number>#<Parsed IMEIs>\n"
+                                 "\n"
+                                 "[Duplicate IMEIs]\n"
+                                 "\n"
+                                 "7#123456789012345\n"
+                                 "8#111111111111111\n"
+                                 "\n"
+                                 "[Corrupt IMEIs]\n"
+                                 "\n"
+                                 "4#\n"
+                                 "5##x\n"
+                                 "9#12345\n";
+    EXPECT_EQ(ReadBytes(report), WithCrLf(expected));
+
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(ui.Messages()[0].text,
+              Formatted(resources::LoadString(214), 3, 3, 2, 0) + resources::LoadString(215));
+    EXPECT_EQ(ui.Messages()[0].caption, "Success!");
+    EXPECT_EQ(ui.Messages()[0].style, MB_YESNO | MB_ICONINFORMATION);
+    EXPECT_TRUE(busyWhileAsked);
+    EXPECT_EQ(ui.ShellOpens(), (std::vector<std::string>{report}));
+    ASSERT_EQ(ui.Pauses().size(), 1u);
+    EXPECT_TRUE(ui.Pauses()[0].waitCursor);
+    EXPECT_FALSE(platform::ui::WaitCursor::IsActive());
+
+    // The folder and the report are the user's own.
+    struct stat info {};
+    ASSERT_EQ(stat(fs::path(report).parent_path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ASSERT_EQ(stat(report.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(ImeiImportTest, ReportIsDeletedWhenNotWanted)
+{
+    const std::string path = WriteFixture("imeis.txt", "12\n");
+    ui.AnswerNext(IDNO);
+    ImportThroughButton("", path);
+    EXPECT_FALSE(fs::exists(CImeiEditorDlg::GetReportPath()));
+    EXPECT_TRUE(ui.ShellOpens().empty());
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(ui.Messages()[0].text,
+              Formatted(resources::LoadString(214), 0, 1, 0, 0) + resources::LoadString(215));
+}
+
+TEST_F(ImeiImportTest, CleanImportWritesNoReport)
+{
+    const std::string report = CImeiEditorDlg::GetReportPath();
+    fs::create_directories(fs::path(report).parent_path());
+    WriteBytes(report, "earlier report");
+    const std::string path =
+        WriteFixture("imeis.txt", WithCrLf("# two\n\n" + MakeImei(1) + "\n" + MakeImei(2) + "\n"));
+    EXPECT_EQ(ImportThroughButton("", path), (std::vector<std::string>{MakeImei(1), MakeImei(2)}));
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(ui.Messages()[0].text, Formatted(resources::LoadString(213), 2, 0, 0, 0));
+    EXPECT_EQ(ui.Messages()[0].caption, "Success!");
+    EXPECT_EQ(ui.Messages()[0].style, MB_OK | MB_ICONINFORMATION);
+    EXPECT_EQ(ReadBytes(report), "earlier report");
+
+    ASSERT_EQ(ui.FileDialogs().size(), 1u);
+    EXPECT_EQ(ui.FileDialogs()[0].defaultExtension, "txt");
+    EXPECT_EQ(ui.FileDialogs()[0].initialName, "*.txt");
+    EXPECT_EQ(ui.FileDialogs()[0].filter, "IMEI File (*.txt)|*.txt|All Files (*.*)|*.*||");
+    EXPECT_EQ(ui.FileDialogs()[0].flags, kFileDialogFlags);
+}
+
+TEST_F(ImeiImportTest, ImportBeyondTheLimitOverflows)
+{
+    std::string text;
+    for (int i = 0; i < 1005; ++i)
+        text += MakeImei(i) + "\n";
+    const std::string path = WriteFixture("many.txt", WithCrLf(text));
+    ui.AnswerNext(IDYES);
+    const std::vector<std::string> items = ImportThroughButton("", path);
+    EXPECT_EQ(items.size(), 1000u);
+    EXPECT_EQ(items.back(), MakeImei(999));
+    EXPECT_EQ(m_overflowed,
+              (std::vector<std::string>{"1001#" + MakeImei(1000), "1002#" + MakeImei(1001),
+                                        "1003#" + MakeImei(1002), "1004#" + MakeImei(1003),
+                                        "1005#" + MakeImei(1004)}));
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(ui.Messages()[0].text,
+              Formatted(resources::LoadString(214), 1000, 0, 0, 5) + resources::LoadString(215));
+    const std::string report = ReadBytes(CImeiEditorDlg::GetReportPath());
+    EXPECT_NE(report.find("Overflowed   : 5\r\n"), std::string::npos);
+    EXPECT_NE(report.find("\r\n[Overflowed IMEIs]\r\n\r\n1001#" + MakeImei(1000) + "\r\n"),
+              std::string::npos);
+    EXPECT_EQ(report.find("[Duplicate IMEIs]"), std::string::npos);
+    EXPECT_EQ(report.find("[Corrupt IMEIs]"), std::string::npos);
+}
+
+TEST_F(ImeiImportTest, UnlimitedNeverOverflowsAndRepeatsStillCount)
+{
+    std::string text;
+    for (int i = 0; i < 1200; ++i)
+        text += MakeImei(i % 1100) + "\n";
+    const std::string path = WriteFixture("many.txt", text);
+    EXPECT_EQ(ImportThroughButton("", path, true).size(), 1100u);
+    EXPECT_TRUE(m_overflowed.empty());
+    ASSERT_EQ(m_duplicates.size(), 100u);
+    EXPECT_EQ(m_duplicates.front(), "1101#" + MakeImei(0));
+}
+
+TEST_F(ImeiImportTest, LongLineIsReadInPiecesOf511)
+{
+    const std::string path =
+        WriteFixture("long.txt", WithCrLf(std::string(511, '9') + MakeImei(7) + "\n"));
+    CImeiEditorDlg editor(nullptr, &record, false);
+    RunEditor(editor, [&](CImeiEditorDlg& dlg) {
+        int added = 0, duplicates = 0, overflowed = 0, corrupt = 0, lines = 0;
+        EXPECT_EQ(dlg.ImportImeiFile(path, added, duplicates, overflowed, corrupt, lines), 0);
+        EXPECT_EQ(lines, 2);
+        EXPECT_EQ(added, 1);
+        EXPECT_EQ(dlg.GetCorrupt(), (std::vector<std::string>{"1#" + std::string(511, '9')}));
+        EXPECT_EQ(Items(dlg), (std::vector<std::string>{MakeImei(7)}));
+    });
+}
+
+TEST_F(ImeiImportTest, MissingFileIsReportedAndNothingChanges)
+{
+    ImportThroughButton(MakeImei(1), (Dir() / "none.txt").string());
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(ui.Messages()[0].text, "Error Opening/Reading the IMEI file.");
+    EXPECT_EQ(ui.Messages()[0].caption, "Error");
+    EXPECT_EQ(ui.Messages()[0].style, MB_OK | MB_ICONINFORMATION);
+    EXPECT_TRUE(ui.Pauses().empty());
+
+    // A folder opens but holds no lines: refused the same way.
+    ui.Clear();
+    ImportThroughButton("", Dir().string());
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(ui.Messages()[0].text, "Error Opening/Reading the IMEI file.");
+}
+
+TEST_F(ImeiImportTest, ImportIsOffWithoutAcsPubId)
+{
+    record.SetAcsPubId(false);
+    CImeiEditorDlg editor(nullptr, &record, true);
+    RunEditor(editor, [&](CImeiEditorDlg& dlg) {
+        EXPECT_FALSE(dlg.IsWindowEnabled(CImeiEditorDlg::IDC_IMEI_IMPORT));
+    });
+}
+
+TEST_F(ImeiImportTest, ReportNeverFollowsASymbolicLink)
+{
+    const std::string report = CImeiEditorDlg::GetReportPath();
+    fs::create_directories(fs::path(report).parent_path());
+    const fs::path victim = Dir() / "victim.txt";
+    WriteBytes(victim, "precious");
+    fs::create_symlink(victim, report);
+    const std::string path = WriteFixture("imeis.txt", WithCrLf(kFixture));
+
+    ImportThroughButton("111111111111111", path);
+    EXPECT_EQ(ReadBytes(victim), "precious");
+    EXPECT_TRUE(fs::is_symlink(report));
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(ui.Messages()[0].text, Formatted(resources::LoadString(216), 3, 3, 2, 0));
+    EXPECT_EQ(ui.Messages()[0].caption, "Success!");
+    EXPECT_EQ(ui.Messages()[0].style, MB_OK | MB_ICONINFORMATION);
+    EXPECT_TRUE(ui.ShellOpens().empty());
+}
+
+TEST_F(ImeiImportTest, ExportWritesCrLfLinesAndReadsBack)
+{
+    const std::string list = MakeImeiList(4) + ",12345678-123456-1-12";
+    const std::string path = (Dir() / "ExportedIMEIs.txt").string();
+    CImeiEditorDlg editor(nullptr, &record, false);
+    editor.SetImeiList(list);
+    std::vector<std::string> exported;
+    ui.ChooseFile(path);
+    ui.AnswerNext(IDYES);
+    RunEditor(editor, [&](CImeiEditorDlg& dlg) {
+        dlg.OnExport();
+        exported = Items(dlg);
+    });
+    std::string expected = "# Exported IMEI Count : 5\r\n\r\n";
+    for (const std::string& imei : exported)
+        expected += imei + "\r\n";
+    EXPECT_EQ(ReadBytes(path), expected);
+    ASSERT_EQ(ui.FileDialogs().size(), 1u);
+    EXPECT_EQ(ui.FileDialogs()[0].initialName, "ExportedIMEIs.txt");
+    EXPECT_EQ(ui.FileDialogs()[0].defaultExtension, "txt");
+    EXPECT_EQ(ui.FileDialogs()[0].flags, kFileDialogFlags);
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(ui.Messages()[0].text, "IMEI export file created. Would like like to view the file?");
+    EXPECT_EQ(ui.Messages()[0].caption, "Success!");
+    EXPECT_EQ(ui.Messages()[0].style, MB_YESNO | MB_ICONINFORMATION);
+    EXPECT_EQ(ui.ShellOpens(), (std::vector<std::string>{path}));
+    ASSERT_EQ(ui.Pauses().size(), 1u);
+    EXPECT_TRUE(ui.Pauses()[0].waitCursor);
+
+    CImeiEditorDlg reader(nullptr, &record, false);
+    RunEditor(reader, [&](CImeiEditorDlg& dlg) {
+        int added = 0, duplicates = 0, overflowed = 0, corrupt = 0, lines = 0;
+        EXPECT_EQ(dlg.ImportImeiFile(path, added, duplicates, overflowed, corrupt, lines), 0);
+        EXPECT_EQ(added, 5);
+        EXPECT_EQ(lines, 7);
+        EXPECT_EQ(duplicates + overflowed + corrupt, 0);
+        EXPECT_EQ(Items(dlg), exported);
+    });
+}
+
+TEST_F(ImeiImportTest, ExportAsksBeforeReplacingAFile)
+{
+    const std::string path = (Dir() / "kept.txt").string();
+    WriteBytes(path, "keep me");
+    CImeiEditorDlg editor(nullptr, &record, false);
+    editor.SetImeiList(MakeImei(1));
+    ui.ChooseFile(path);
+    ui.AnswerNext(IDNO);
+    ui.ChooseFile(path);
+    ui.AnswerNext(IDYES); // replace
+    ui.AnswerNext(IDNO);  // do not view
+    RunEditor(editor, [&](CImeiEditorDlg& dlg) {
+        dlg.OnExport();
+        EXPECT_EQ(ReadBytes(path), "keep me");
+        EXPECT_TRUE(ui.Pauses().empty());
+        dlg.OnExport();
+    });
+    EXPECT_EQ(ReadBytes(path), "# Exported IMEI Count : 1\r\n\r\n" + MakeImei(1) + "\r\n");
+    ASSERT_EQ(ui.Messages().size(), 3u);
+    EXPECT_EQ(ui.Messages()[0].text,
+              "The file " + path + " already exists.\nDo you want to replace it?");
+    EXPECT_EQ(ui.Messages()[0].caption, "Confirm");
+    EXPECT_EQ(ui.Messages()[0].style, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+    EXPECT_EQ(ui.Messages()[2].caption, "Success!");
+}
+
+TEST_F(ImeiImportTest, FailingWriteIsReportedAsFailure)
+{
+    CImeiEditorDlg editor(nullptr, &record, false);
+    editor.SetImeiList(MakeImeiList(50));
+    ui.ChooseFile("/dev/full");
+    ui.AnswerNext(IDYES); // it exists: replace
+    ui.ChooseFile((Dir() / "missing" / "x.txt").string());
+    RunEditor(editor, [&](CImeiEditorDlg& dlg) {
+        dlg.OnExport();
+        EXPECT_FALSE(dlg.IsBusy());
+        dlg.OnExport(); // a folder that does not exist
+    });
+    ASSERT_EQ(ui.Messages().size(), 3u);
+    for (const std::size_t i : {std::size_t{1}, std::size_t{2}}) {
+        EXPECT_EQ(ui.Messages()[i].text, "Error Opening/Writing IMEIs to export files.");
+        EXPECT_EQ(ui.Messages()[i].caption, "Error");
+        EXPECT_EQ(ui.Messages()[i].style, MB_OK | MB_ICONINFORMATION);
+    }
+    EXPECT_TRUE(ui.ShellOpens().empty());
+    EXPECT_EQ(ui.Pauses().size(), 1u); // only the file that opened
+}
+
+} // namespace

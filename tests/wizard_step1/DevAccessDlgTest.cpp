@@ -1,0 +1,205 @@
+// The output file page: the typed name becomes the request and configuration paths, bad
+// names are refused with their message, the browse dialog, the texts and the log.
+#include "wizard_step1/PageTestSupport.h"
+
+#include "resources/StringTable.h"
+#include "wizard/controls/FilterEdit.h"
+#include "wizard/controls/HyperLink.h"
+#include "wizard/pages/DevAccessDlg.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+using vantrel_test::PageTest;
+
+constexpr int kOutputFile = 1034;
+
+class DevAccessDlgTest : public PageTest {
+protected:
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        m_page = CreatePage<CDevAccessDlg>();
+        ShowFrame(m_page);
+    }
+
+    QLineEdit* Edit() const { return m_page->Item<QLineEdit>(kOutputFile); }
+
+    CDevAccessDlg* m_page = nullptr;
+};
+
+struct PathCase {
+    const char* typed;
+    const char* csr; // relative to the working directory
+    const char* cnf;
+};
+
+TEST_F(DevAccessDlgTest, TypedNamesBecomeAbsoluteRequestAndConfigurationPaths)
+{
+    const std::string absolute = Cwd() + "/abs/y";
+    const PathCase cases[] = {
+        {"a", "a.csr", "a.cnf"},
+        {"a.csr", "a.csr", "a.cnf"},
+        {"a.CSR", "a.CSR.csr", "a.CSR.cnf"}, // the ".csr" test respects letter case
+        {"  a  ", "a.csr", "a.cnf"},
+        {"a.txt", "a.txt.csr", "a.txt.cnf"},
+        {"a.csr.bak", "a.csr.bak", "a.csr.cnf"}, // ".csr" anywhere in the file name
+        {"sub/x", "sub/x.csr", "sub/x.cnf"},
+        {"deep/er/x.csr", "deep/er/x.csr", "deep/er/x.cnf"},
+        {"my.csr.d/x", "my.csr.d/x.csr", "my.csr.d/x.cnf"}, // dots of a folder do not count
+        {absolute.c_str(), "abs/y.csr", "abs/y.cnf"},
+    };
+    for (const PathCase& c : cases) {
+        SCOPED_TRACE(c.typed);
+        m_page->SetDlgItemText(kOutputFile, c.typed);
+        ASSERT_TRUE(Next(m_page));
+        EXPECT_EQ(m_record.GetCsrPath(), Cwd() + "/" + c.csr);
+        EXPECT_EQ(m_record.GetCnfPath(), Cwd() + "/" + c.cnf);
+        EXPECT_TRUE(std::filesystem::is_directory(
+            std::filesystem::path(m_record.GetCsrPath()).parent_path()));
+        // The edit keeps the name as typed; only the record holds the completed path.
+        EXPECT_EQ(m_page->GetDlgItemText(kOutputFile), c.typed);
+    }
+    EXPECT_TRUE(m_ui.Messages().empty());
+}
+
+TEST_F(DevAccessDlgTest, FolderIsCreatedByNextAndNotBefore)
+{
+    m_page->SetDlgItemText(kOutputFile, "new/folder/report");
+    EXPECT_FALSE(std::filesystem::exists("new"));
+    ASSERT_EQ(m_page->ValidatePage(), 1);
+    EXPECT_TRUE(std::filesystem::is_directory("new/folder"));
+    m_page->OnLeavePage();
+    EXPECT_EQ(m_record.GetCsrPath(), Cwd() + "/new/folder/report.csr");
+}
+
+TEST_F(DevAccessDlgTest, UnusableNamesAreRefusedWithTheirMessageAndFocus)
+{
+    WriteBytes("file", "a regular file");
+    const std::string overLong = std::string(1030, 'n');
+    const std::string overLongFolder = std::string(600, 'f') + "/" + std::string(600, 'g');
+    const std::string cases[] = {
+        "", "   ", ".csr", "sub/.csr", "sub/", "/x", "file/x", overLong, overLongFolder,
+    };
+    m_record.SetCsrPath("/earlier/a.csr");
+    m_record.SetCnfPath("/earlier/a.cnf");
+    for (const std::string& typed : cases) {
+        SCOPED_TRACE(typed.substr(0, 20));
+        m_ui.Clear();
+        m_page->SetDlgItemText(kOutputFile, typed);
+        m_page->SetFocus(1032);
+        EXPECT_EQ(m_page->ValidatePage(), 0);
+        ASSERT_EQ(m_ui.Messages().size(), 1u);
+        EXPECT_EQ(m_ui.Messages()[0].text, "Select an output file.");
+        EXPECT_EQ(m_ui.Messages()[0].caption, "Error");
+        EXPECT_EQ(m_ui.Messages()[0].style, MB_OK);
+        EXPECT_EQ(m_ui.Messages()[0].owner, m_page);
+        EXPECT_TRUE(m_page->HasFocus(kOutputFile));
+        EXPECT_STREQ(m_record.GetCsrPath(), "/earlier/a.csr");
+        EXPECT_STREQ(m_record.GetCnfPath(), "/earlier/a.cnf");
+        EXPECT_EQ(m_page->GetDlgItemText(kOutputFile), typed);
+    }
+    // A refused name leaves no folder behind.
+    std::error_code error;
+    EXPECT_FALSE(std::filesystem::exists(std::string(600, 'f'), error));
+    EXPECT_FALSE(std::filesystem::exists("sub", error));
+}
+
+TEST_F(DevAccessDlgTest, PathOfExactlyTheRecordsSizeIsAccepted)
+{
+    const std::string prefix = Cwd() + "/";
+    const std::string name(1023 - prefix.size() - 4, 'x'); // plus ".csr"
+    m_page->SetDlgItemText(kOutputFile, name);
+    ASSERT_TRUE(Next(m_page));
+    EXPECT_EQ(std::string(m_record.GetCsrPath()).size(), 1023u);
+    m_page->SetDlgItemText(kOutputFile, name + "x");
+    EXPECT_EQ(m_page->ValidatePage(), 0);
+}
+
+TEST_F(DevAccessDlgTest, TypingFillsTheEditAndReentryShowsTheStoredPath)
+{
+    Edit()->setFocus();
+    QTest::keyClicks(Edit(), "report");
+    ASSERT_TRUE(Next(m_page));
+    EXPECT_EQ(m_page->GetDlgItemText(kOutputFile), "report");
+    m_page->OnEnterPage();
+    EXPECT_EQ(m_page->GetDlgItemText(kOutputFile), Cwd() + "/report.csr");
+}
+
+TEST_F(DevAccessDlgTest, CharactersFrom128UpCannotBeTyped)
+{
+    Edit()->setFocus();
+    vantrel_test::TypeText(Edit(), QString::fromUtf8("r\xC3\xA9p~"));
+    EXPECT_EQ(m_page->GetDlgItemText(kOutputFile), "rp~");
+}
+
+TEST_F(DevAccessDlgTest, BrowseAsksForARequestFileAndPutsTheChoiceIntoTheEdit)
+{
+    m_ui.ChooseFile("/chosen/place/out.csr");
+    m_page->Item<QPushButton>(1032)->click();
+    ASSERT_EQ(m_ui.FileDialogs().size(), 1u);
+    const platform::ui::FileDialogRequest& request = m_ui.FileDialogs()[0];
+    EXPECT_EQ(request.filter, "Certificate Request File (*.csr)|*.csr||");
+    EXPECT_EQ(request.defaultExtension, "csr");
+    EXPECT_EQ(request.initialName, "*.csr");
+    EXPECT_EQ(request.flags, 0x0Eu);
+    EXPECT_EQ(m_page->GetDlgItemText(kOutputFile), "/chosen/place/out.csr");
+    // Nothing is created or stored until Next.
+    EXPECT_FALSE(std::filesystem::exists("/chosen"));
+    EXPECT_STREQ(m_record.GetCsrPath(), "");
+
+    m_ui.CancelFileDialog();
+    m_page->Item<QPushButton>(1032)->click();
+    EXPECT_EQ(m_ui.FileDialogs().size(), 2u);
+    EXPECT_EQ(m_page->GetDlgItemText(kOutputFile), "/chosen/place/out.csr");
+    EXPECT_STREQ(m_record.GetCsrPath(), "");
+}
+
+TEST_F(DevAccessDlgTest, LogsEnteringSavingAndLeavingOnly)
+{
+    EXPECT_TRUE(LogTexts().empty()); // creation enters nothing
+    m_page->OnEnterPage();
+    m_page->SetDlgItemText(kOutputFile, "");
+    EXPECT_FALSE(Next(m_page));
+    m_page->SetDlgItemText(kOutputFile, "a");
+    EXPECT_TRUE(Next(m_page));
+    const std::vector<std::string> expected = {"Entering DevAccess Dialog..",
+                                               "Developer access dialog field data is saved",
+                                               "Exiting DevAccess Dialog.."};
+    EXPECT_EQ(LogTexts(), expected);
+}
+
+TEST_F(DevAccessDlgTest, TextsLabelsAndPortalLink)
+{
+    m_page->OnEnterPage();
+    EXPECT_EQ(m_page->GetDlgItemText(1008), "Step 1: Orvanta Developer Certificates");
+    EXPECT_EQ(m_page->GetDlgItemText(1009), "Specify name of the output file:");
+    const std::string welcome = m_page->GetDlgItemText(1056);
+    EXPECT_EQ(welcome, resources::LoadString(169));
+    EXPECT_NE(welcome.find("portal at" + std::string(61, ' ') + "to obtain"), std::string::npos);
+    EXPECT_NE(welcome.find("Certificate.\r\r\n\r\r\nYou must begin"), std::string::npos);
+    EXPECT_EQ(m_page->GetDlgItemText(1077), resources::LoadString(272));
+    EXPECT_EQ(m_page->GetDlgItemText(1032), "...");
+
+    auto* text = m_page->Item<QPlainTextEdit>(1056);
+    auto* link = m_page->Item<CHyperLink>(1077);
+    EXPECT_TRUE(vantrel_test::LinkLiesOverBlankRoom(text, link));
+    m_ui.Clear();
+    link->OnClicked();
+    ASSERT_EQ(m_ui.ShellOpens().size(), 1u);
+    EXPECT_EQ(m_ui.ShellOpens()[0], resources::LoadString(272));
+}
+
+TEST_F(DevAccessDlgTest, Screenshot)
+{
+    m_page->OnEnterPage();
+    m_page->SetDlgItemText(kOutputFile, "/home/developer/requests/phone.csr");
+    Screenshot(m_page, "step1");
+}
+
+} // namespace

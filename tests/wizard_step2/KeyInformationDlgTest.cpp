@@ -1,0 +1,529 @@
+// The key files page: the enable and show states of the two answers and of a new or an
+// existing key, the checks of both sides with their messages and focus, what the record
+// receives, the file dialogs, the texts and the log.
+#include "wizard_step1/PageTestSupport.h"
+
+#include "resources/StringTable.h"
+#include "wizard/controls/HyperLink.h"
+#include "wizard/pages/KeyInformationDlg.h"
+#include "wizard/Text.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <QAbstractButton>
+#include <QLineEdit>
+
+namespace {
+
+using vantrel_test::PageTest;
+
+enum : int {
+    kKeyPassword = 1019,
+    kAcsKey = 1020,
+    kKeyFile = 1021,
+    kAcsCert = 1022,
+    kAcsPassword = 1023,
+    kBrowseKey = 1027,
+    kBrowseCert = 1028,
+    kBrowseAcsKey = 1029,
+    kYes = 1065,
+    kNo = 1066,
+    kVerifyLabel = 1078,
+    kVerify = 1079,
+    kAcsNoPassword = 1092,
+    kKeyNoPassword = 1093,
+};
+
+class KeyInformationDlgTest : public PageTest {
+protected:
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        m_page = CreatePage<CKeyInformationDlg>();
+        m_page->OnEnterPage();
+        ShowFrame(m_page);
+    }
+
+    void Click(int id) { m_page->Item<QAbstractButton>(id)->click(); }
+    void Set(int id, const std::string& text) { m_page->SetDlgItemText(id, text); }
+    std::string Text(int id) const { return m_page->GetDlgItemText(id); }
+    bool Enabled(int id) const { return m_page->IsWindowEnabled(id); }
+    bool Visible(int id) const { return m_page->IsWindowVisible(id); }
+
+    // The one message of the last check: its text, caption "Error", its style, and the focus.
+    void ExpectRefused(int messageId, unsigned style, int focusId)
+    {
+        EXPECT_EQ(m_page->ValidatePage(), 0);
+        ASSERT_EQ(m_ui.Messages().size(), 1u);
+        EXPECT_EQ(m_ui.Messages()[0].text, resources::LoadString(messageId));
+        EXPECT_EQ(m_ui.Messages()[0].caption, "Error");
+        EXPECT_EQ(m_ui.Messages()[0].style, style);
+        EXPECT_TRUE(m_page->HasFocus(focusId)) << "focus expected on " << focusId;
+        m_ui.Clear();
+    }
+
+    void ExpectValid()
+    {
+        EXPECT_EQ(m_page->ValidatePage(), 1);
+        EXPECT_TRUE(m_ui.Messages().empty());
+        m_ui.Clear();
+    }
+
+    // The "No" answer with a private key file name and its passwords.
+    void OwnKey(const std::string& keyFile, const std::string& password,
+                const std::string& verify = "")
+    {
+        Click(kNo);
+        Set(kKeyFile, keyFile);
+        Set(kKeyPassword, password);
+        Set(kVerify, verify);
+    }
+
+    CKeyInformationDlg* m_page = nullptr;
+};
+
+struct ControlState {
+    int id;
+    bool enabled;
+    bool visible;
+};
+
+void ExpectStates(const CKeyInformationDlg* page, std::initializer_list<ControlState> states)
+{
+    for (const ControlState& state : states) {
+        EXPECT_EQ(page->IsWindowEnabled(state.id), state.enabled) << "enabled " << state.id;
+        EXPECT_EQ(page->IsWindowVisible(state.id), state.visible) << "visible " << state.id;
+    }
+}
+
+TEST_F(KeyInformationDlgTest, FirstEntryOffersTheAcsSideWithoutPassword)
+{
+    EXPECT_TRUE(m_record.HasAcsPubId());
+    EXPECT_TRUE(m_page->IsDlgButtonChecked(kYes));
+    EXPECT_FALSE(m_page->IsDlgButtonChecked(kNo));
+    EXPECT_TRUE(m_page->IsDlgButtonChecked(kAcsNoPassword));
+    EXPECT_FALSE(m_page->IsDlgButtonChecked(kKeyNoPassword));
+    ExpectStates(m_page, {
+                             {kAcsCert, true, true},
+                             {kBrowseCert, true, true},
+                             {kAcsKey, true, true},
+                             {kBrowseAcsKey, true, true},
+                             {kAcsNoPassword, true, true},
+                             {kAcsPassword, false, true},
+                             {kKeyFile, false, true},
+                             {kBrowseKey, false, true},
+                             {kKeyPassword, false, true},
+                             {kVerifyLabel, true, false},
+                             {kVerify, true, false},
+                             {kKeyNoPassword, false, true}, // the empty key file: an existing key
+                         });
+    EXPECT_EQ(Text(kKeyNoPassword), "No password");
+    // The private key's box stands on the row of the private key password.
+    const QRect box = m_page->GetDlgItem(kKeyNoPassword)->geometry();
+    const QRect password = m_page->GetDlgItem(kKeyPassword)->geometry();
+    EXPECT_EQ(box.center().y(), password.center().y());
+    EXPECT_GT(box.left(), password.right());
+}
+
+TEST_F(KeyInformationDlgTest, CreationAloneSetsTheAcsFlag)
+{
+    CRequestData record;
+    CKeyInformationDlg page(&record, m_ssl.get(), m_app.get(), nullptr);
+    page.Create(m_frame.get());
+    EXPECT_TRUE(record.HasAcsPubId());
+}
+
+TEST_F(KeyInformationDlgTest, AnswersAndKeyFileSwitchTheRows)
+{
+    Click(kNo);
+    EXPECT_FALSE(m_record.HasAcsPubId());
+    ExpectStates(m_page, {
+                             {kKeyFile, true, true},
+                             {kBrowseKey, true, true},
+                             {kKeyPassword, true, true},
+                             {kKeyNoPassword, true, true},
+                             {kAcsCert, false, true},
+                             {kBrowseCert, false, true},
+                             {kAcsKey, false, true},
+                             {kBrowseAcsKey, false, true},
+                             {kAcsPassword, false, true},
+                             {kAcsNoPassword, false, true},
+                         });
+
+    // A name whose file does not exist: a new key, with the verify row.
+    Set(kKeyFile, "mykey");
+    EXPECT_TRUE(Visible(kVerifyLabel));
+    EXPECT_TRUE(Visible(kVerify));
+    EXPECT_TRUE(Enabled(kVerify));
+    EXPECT_FALSE(Visible(kKeyNoPassword));
+    EXPECT_FALSE(m_record.GetKeyExists());
+
+    // The file appears; focus into the password re-tests it: an existing key.
+    WriteBytes("mykey.key", "key bytes");
+    m_page->SetFocus(kKeyPassword);
+    EXPECT_FALSE(Visible(kVerify));
+    EXPECT_TRUE(Visible(kKeyNoPassword));
+    EXPECT_TRUE(m_record.GetKeyExists());
+
+    // No password for the existing key disables the password, also across the answers.
+    Click(kKeyNoPassword);
+    EXPECT_FALSE(Enabled(kKeyPassword));
+    Click(kYes);
+    EXPECT_TRUE(m_record.HasAcsPubId());
+    EXPECT_FALSE(Enabled(kKeyFile));
+    EXPECT_FALSE(Enabled(kKeyNoPassword));
+    EXPECT_TRUE(Enabled(kAcsCert));
+    EXPECT_FALSE(Enabled(kAcsPassword)); // 1092 still checked
+    Click(kAcsNoPassword);
+    EXPECT_TRUE(Enabled(kAcsPassword));
+    Click(kNo);
+    EXPECT_FALSE(Enabled(kKeyPassword));
+    Click(kKeyNoPassword);
+    EXPECT_TRUE(Enabled(kKeyPassword));
+
+    // Clearing the name gives the existing-key rows.
+    Set(kKeyFile, "fresh");
+    EXPECT_TRUE(Visible(kVerify));
+    Set(kKeyFile, "");
+    EXPECT_FALSE(Visible(kVerify));
+    EXPECT_TRUE(Visible(kKeyNoPassword));
+}
+
+TEST_F(KeyInformationDlgTest, ExistingButEmptyKeyFileIsANewKey)
+{
+    WriteBytes("empty.key", "");
+    OwnKey("empty", "abcd");
+    EXPECT_TRUE(Visible(kVerify));
+    EXPECT_FALSE(Visible(kKeyNoPassword));
+    EXPECT_FALSE(m_record.GetKeyExists());
+    ExpectRefused(275, MB_OK | MB_ICONEXCLAMATION, kVerify);
+    Set(kVerify, "abcd");
+    ExpectValid();
+}
+
+TEST_F(KeyInformationDlgTest, OwnKeyChecksInOrder)
+{
+    WriteBytes("mykey.key", "key bytes");
+    WriteBytes("file", "a regular file");
+    struct Case {
+        const char* keyFile;
+        const char* password;
+        const char* verify;
+        bool noPassword;
+        int message; // 0: valid
+        unsigned style;
+        int focus;
+    };
+    const Case cases[] = {
+        {"", "abcd", "abcd", false, 146, MB_OK, kKeyFile},
+        {"   ", "abcd", "abcd", false, 146, MB_OK, kKeyFile},
+        {".key", "abcd", "abcd", false, 146, MB_OK, kKeyFile},
+        {"newkey", "abc", "abc", false, 254, MB_OK | MB_ICONEXCLAMATION, kKeyPassword},
+        {"newkey", "", "", false, 254, MB_OK | MB_ICONEXCLAMATION, kKeyPassword},
+        {"newkey", "abcd", "abcD", false, 275, MB_OK | MB_ICONEXCLAMATION, kVerify},
+        {"newkey", "abcd", "abcd", false, 0, 0, 0},
+        {"newkey.", "abcd", "abcd", false, 0, 0, 0}, // its only dot is its last character
+        {"file/k", "abcd", "abcd", false, 146, MB_OK, kKeyFile}, // folder cannot be made
+        {"mykey", "", "", false, 218, MB_OK | MB_ICONEXCLAMATION, kKeyPassword},
+        {"mykey", "", "", true, 0, 0, 0},
+        {"mykey", "pw", "", false, 0, 0, 0}, // an existing key takes any password
+        {" mykey ", "pw", "", false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.keyFile) + "|" + c.password + "|" + c.verify);
+        OwnKey(c.keyFile, c.password, c.verify);
+        m_page->CheckDlgButton(kKeyNoPassword, c.noPassword);
+        if (c.message == 0)
+            ExpectValid();
+        else
+            ExpectRefused(c.message, c.style, c.focus);
+    }
+    // The ACS side is not looked at with "No", and nothing reached the record.
+    EXPECT_STREQ(m_record.GetKeyFile(), "");
+    EXPECT_STREQ(m_record.GetKeyPassword(), "");
+}
+
+TEST_F(KeyInformationDlgTest, KeyFileThatVanishedAsksForTheVerifyPassword)
+{
+    WriteBytes("mykey.key", "key bytes");
+    OwnKey("mykey", "abcd");
+    EXPECT_FALSE(Visible(kVerify));
+    std::filesystem::remove("mykey.key");
+    ExpectRefused(275, MB_OK | MB_ICONEXCLAMATION, kVerify);
+    EXPECT_TRUE(Visible(kVerify));
+}
+
+TEST_F(KeyInformationDlgTest, AcsChecksInOrder)
+{
+    WriteBytes("cert.pem", "certificate bytes");
+    WriteBytes("acs.key", "key bytes");
+    WriteBytes("other", "not a key name");
+    struct Case {
+        const char* certificate;
+        const char* key;
+        bool noPassword;
+        const char* password;
+        int message;
+        int focus;
+    };
+    const Case cases[] = {
+        {"", "acs", true, "", 193, kAcsCert},
+        {".pem", "acs", true, "", 193, kAcsCert},
+        {"missing.pem", "acs", true, "", 196, kAcsCert},
+        {" cert.pem ", "", true, "", 194, kAcsKey},
+        {"cert.pem", ".key", true, "", 194, kAcsKey},
+        {"cert.pem", "other", true, "", 197, kAcsKey}, // tested as other.key
+        {"cert.pem", "acs", true, "", 0, 0},
+        {"cert.pem", " acs.key ", true, "", 0, 0},
+        {"cert.pem", "acs", false, "", 195, kAcsPassword},
+        {"cert.pem", "acs", false, "secret", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.certificate) + "|" + c.key);
+        Set(kAcsCert, c.certificate);
+        Set(kAcsKey, c.key);
+        m_page->CheckDlgButton(kAcsNoPassword, c.noPassword);
+        m_page->OnAcsNoPassword();
+        Set(kAcsPassword, c.password);
+        if (c.message == 0)
+            ExpectValid();
+        else
+            ExpectRefused(c.message, MB_OK, c.focus);
+    }
+}
+
+TEST_F(KeyInformationDlgTest, OutputFilesOfStepOneAreNeverKeyOrCertificateFiles)
+{
+    // A folder holding ".key" lets a name keep its ".csr" or ".cnf" ending.
+    std::filesystem::create_directory("x.key.d");
+    m_record.SetCsrPath((Cwd() + "/x.key.d/out.csr").c_str());
+    m_record.SetCnfPath((Cwd() + "/x.key.d/out.cnf").c_str());
+    WriteBytes("x.key.d/out.csr", "an earlier request");
+    WriteBytes("x.key.d/out.cnf", "an earlier configuration");
+    WriteBytes("acs.key", "key bytes");
+
+    Set(kAcsCert, "./x.key.d/../x.key.d/out.csr");
+    Set(kAcsKey, "acs");
+    ExpectRefused(193, MB_OK, kAcsCert);
+    Set(kAcsCert, "acs.key");
+    Set(kAcsKey, Cwd() + "/x.key.d/out.cnf");
+    ExpectRefused(194, MB_OK, kAcsKey);
+
+    OwnKey("x.key.d/out.csr", "abcd", "abcd");
+    ExpectRefused(146, MB_OK, kKeyFile);
+    OwnKey("x.key.d/out.cnf", "pw");
+    ExpectRefused(146, MB_OK, kKeyFile);
+    EXPECT_EQ(ReadBytes("x.key.d/out.csr"), "an earlier request");
+}
+
+struct SavedName {
+    const char* typed;
+    const char* shown;  // the field after the save
+    const char* stored; // relative to the working directory
+};
+
+TEST_F(KeyInformationDlgTest, KeyNamesGetDotKeyAndAnAbsoluteFolder)
+{
+    const SavedName cases[] = {
+        {"mykey", "mykey.key", "mykey.key"},
+        {" mykey ", "mykey.key", "mykey.key"},
+        {"x.pem", "x.pem.key", "x.pem.key"},
+        {"MY.KEY", "MY.KEY.key", "MY.KEY.key"},
+        {"a.keys", "a.keys", "a.keys"},
+        {"keys.key.d/k", "keys.key.d/k", "keys.key.d/k"},
+        {"new/dir/k", "new/dir/k.key", "new/dir/k.key"},
+    };
+    for (const SavedName& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Set(kKeyFile, c.typed);
+        Set(kAcsKey, c.typed);
+        Set(kAcsCert, c.typed);
+        m_page->SaveToRequestData();
+        EXPECT_EQ(Text(kKeyFile), c.shown);
+        EXPECT_EQ(Text(kAcsKey), c.shown);
+        EXPECT_EQ(m_record.GetKeyFile(), Cwd() + "/" + c.stored);
+        EXPECT_EQ(m_record.GetAcsKeyFile(), Cwd() + "/" + c.stored);
+        // A certificate gets no extension.
+        EXPECT_EQ(m_record.GetAcsCertFile(), Cwd() + "/" + TrimWhite(c.typed));
+    }
+    EXPECT_TRUE(std::filesystem::is_directory("new/dir"));
+}
+
+TEST_F(KeyInformationDlgTest, BackSavesWithoutCheckingAndNeverMovesAFileToTheRoot)
+{
+    WriteBytes("file", "a regular file");
+    Set(kKeyFile, "made/on/back/k");
+    Set(kAcsKey, "file/acs");
+    m_page->SaveToRequestData();
+    EXPECT_TRUE(m_ui.Messages().empty());
+    EXPECT_TRUE(std::filesystem::is_directory("made/on/back"));
+    EXPECT_EQ(m_record.GetKeyFile(), Cwd() + "/made/on/back/k.key");
+    EXPECT_EQ(m_record.GetAcsKeyFile(), Cwd() + "/file/acs.key");
+    EXPECT_STREQ(m_record.GetAcsCertFile(), "");
+}
+
+TEST_F(KeyInformationDlgTest, PasswordsReachTheRecordOnlyWhenTheyCount)
+{
+    WriteBytes("mykey.key", "key bytes");
+    struct Case {
+        const char* keyFile;
+        const char* password;
+        const char* verify;
+        bool keyNoPassword;
+        const char* storedPassword;
+    };
+    const Case cases[] = {
+        {"newkey", "abcd", "abcd", false, "abcd"},
+        {"newkey", "abcd", "abce", false, ""},    // Back with a mismatch
+        {"newkey", "abcd", "abcd", true, "abcd"}, // the hidden box does not count
+        {"mykey", "pw", "", false, "pw"},
+        {"mykey", "pw", "", true, ""},
+        {"", "pw", "pw", false, "pw"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.keyFile) + "|" + c.password);
+        OwnKey(c.keyFile, c.password, c.verify);
+        m_page->CheckDlgButton(kKeyNoPassword, c.keyNoPassword);
+        m_page->SaveToRequestData();
+        EXPECT_STREQ(m_record.GetKeyPassword(), c.storedPassword);
+    }
+
+    Set(kAcsPassword, "acs secret");
+    m_page->CheckDlgButton(kAcsNoPassword, true);
+    m_page->SaveToRequestData();
+    EXPECT_STREQ(m_record.GetAcsKeyPassword(), "");
+    m_page->CheckDlgButton(kAcsNoPassword, false);
+    m_page->SaveToRequestData();
+    EXPECT_STREQ(m_record.GetAcsKeyPassword(), "acs secret");
+}
+
+TEST_F(KeyInformationDlgTest, NextStoresBothSidesAndReentryShowsThem)
+{
+    WriteBytes("cert.pem", "certificate bytes");
+    WriteBytes("acs.key", "key bytes");
+    Set(kAcsCert, "cert.pem");
+    Set(kAcsKey, "acs");
+    Click(kAcsNoPassword);
+    Set(kAcsPassword, "acs secret");
+    Set(kKeyFile, "own"); // the side not chosen is stored as it stands
+    ASSERT_TRUE(Next(m_page));
+    EXPECT_EQ(m_record.GetAcsCertFile(), Cwd() + "/cert.pem");
+    EXPECT_EQ(m_record.GetAcsKeyFile(), Cwd() + "/acs.key");
+    EXPECT_STREQ(m_record.GetAcsKeyPassword(), "acs secret");
+    EXPECT_EQ(m_record.GetKeyFile(), Cwd() + "/own.key");
+
+    Click(kNo);
+    Set(kKeyFile, "own");
+    Set(kKeyPassword, "abcd");
+    Set(kVerify, "abcd");
+    ASSERT_TRUE(Next(m_page));
+    Set(kKeyPassword, "");
+    Set(kAcsPassword, "");
+    m_page->OnEnterPage();
+    EXPECT_EQ(Text(kKeyFile), Cwd() + "/own.key");
+    EXPECT_EQ(Text(kKeyPassword), "abcd");
+    EXPECT_EQ(Text(kAcsCert), Cwd() + "/cert.pem");
+    EXPECT_EQ(Text(kAcsKey), Cwd() + "/acs.key");
+    EXPECT_EQ(Text(kAcsPassword), "acs secret");
+    EXPECT_EQ(Text(kVerify), "abcd"); // kept by the page, never filled from the record
+    EXPECT_TRUE(Visible(kVerify));
+}
+
+TEST_F(KeyInformationDlgTest, FileDialogsOfTheThreeFields)
+{
+    struct Case {
+        int button;
+        int field;
+        const char* extension;
+        const char* initialName;
+        const char* filter;
+    };
+    const char* keyFilter = "Private Key File (*.key)|*.key|All Files (*.*)|*.*||";
+    const Case cases[] = {
+        {kBrowseKey, kKeyFile, "key", "*.key", keyFilter},
+        {kBrowseCert, kAcsCert, "ACS Pub ID", "",
+         "ACS Pub ID File (*.cer;*.der;*.pem)|*.cer;*.der;*.pem| All Files (*.*)|*.*||"},
+        {kBrowseAcsKey, kAcsKey, "key", "*.key", keyFilter},
+    };
+    Click(kNo);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        m_page->EnableWindow(c.button, true);
+        m_ui.Clear();
+        Set(c.field, "before");
+        m_ui.ChooseFile("/chosen/file");
+        Click(c.button);
+        ASSERT_EQ(m_ui.FileDialogs().size(), 1u);
+        EXPECT_EQ(m_ui.FileDialogs()[0].defaultExtension, c.extension);
+        EXPECT_EQ(m_ui.FileDialogs()[0].initialName, c.initialName);
+        EXPECT_EQ(m_ui.FileDialogs()[0].filter, c.filter);
+        EXPECT_EQ(m_ui.FileDialogs()[0].flags, 0x0Eu);
+        EXPECT_EQ(Text(c.field), "/chosen/file");
+        m_ui.CancelFileDialog();
+        Click(c.button);
+        EXPECT_EQ(Text(c.field), "/chosen/file");
+    }
+}
+
+TEST_F(KeyInformationDlgTest, TextsAndLinks)
+{
+    const std::pair<int, const char*> labels[] = {
+        {1047, "Private key file:"},
+        {1049, "Private key file password:"},
+        {1078, "Verify password:"},
+        {1048, "ACS Pub ID:"},
+        {1050, "ACS private key file:"},
+        {1067, " ACS Pub ID available:"},
+        {1065, "Yes"},
+        {1066, "No"},
+        {1051, "ACS private key password:"},
+        {1092, "No password"},
+        {1012, "Step 2: Key File Information"},
+    };
+    for (const auto& [id, text] : labels)
+        EXPECT_EQ(Text(id), text) << id;
+    const std::string help = Text(1061);
+    EXPECT_EQ(help, resources::LoadString(163));
+    EXPECT_NE(help.find("select the \xE2\x80\x98No\xE2\x80\x99 ACS Publisher ID check-box"),
+              std::string::npos);
+    const std::string note = Text(1062);
+    EXPECT_EQ(note, resources::LoadString(259));
+    EXPECT_NE(note.find("Verisign" + std::string(45, ' ') + "to registered"), std::string::npos);
+    EXPECT_NE(note.find("available from" + std::string(59, ' ') + ". However"), std::string::npos);
+    EXPECT_EQ(note.back(), ' ');
+
+    auto* text = m_page->Item<QPlainTextEdit>(1062);
+    for (const auto& [id, address] : {std::pair{1073, 271}, std::pair{1075, 272}}) {
+        auto* link = m_page->Item<CHyperLink>(id);
+        EXPECT_EQ(Text(id), resources::LoadString(address));
+        EXPECT_TRUE(vantrel_test::LinkLiesOverBlankRoom(text, link)) << id;
+    }
+    const QRect ca = m_page->GetDlgItem(1073)->geometry();
+    const QRect portal = m_page->GetDlgItem(1075)->geometry();
+    EXPECT_FALSE(ca.intersects(portal));
+}
+
+TEST_F(KeyInformationDlgTest, LogLines)
+{
+    Click(kNo);
+    OwnKey("newkey", "abcd", "abcd");
+    ASSERT_TRUE(Next(m_page));
+    const std::vector<std::string> expected = {"Entering Key Information Dialog..",
+                                               "Key infomation dialog data is saved",
+                                               "Exiting Key Information Dialog.."};
+    EXPECT_EQ(LogTexts(), expected);
+
+    CKeyInformationDlg orphan(nullptr, m_ssl.get(), m_app.get(), nullptr);
+    orphan.Create(m_frame.get());
+    EXPECT_EQ(orphan.SaveToRequestData(), 1);
+    EXPECT_EQ(LogTexts().back(), "Key infomation dialog data is NOT saved");
+}
+
+TEST_F(KeyInformationDlgTest, Screenshots)
+{
+    Screenshot(m_page, "step2-acs");
+    OwnKey("newkey", "abcd", "abcd");
+    Screenshot(m_page, "step2-new-key");
+}
+
+} // namespace

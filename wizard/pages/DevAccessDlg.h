@@ -1,0 +1,51 @@
+// Step 1: the welcome text and the name and place of the request file to create.
+#pragma once
+
+#include "wizard/base/DialogPage.h"
+#include "wizard/PageContext.h"
+#include "wizard/WizardPage.h"
+
+#include <string>
+
+class CFilterEdit;
+class CHyperLink;
+class CSummaryText;
+
+class CDevAccessDlg : public CDialogPage, public CWizardPage, public virtual CPageContext {
+public:
+    CDevAccessDlg(CRequestData* requestData, CSslStore* sslStore, CAppStore* appStore,
+                  CConfigObject* section, QWidget* parent = nullptr);
+
+    int OnEnterPage() override;
+    void OnLeavePage() override;
+    // Resolves the output paths and creates their missing folders; 0 after telling the user.
+    int ValidatePage() override;
+
+    int InitTexts();
+    void OnBrowse();
+    int ValidateOutputFile();
+    // Appends ".csr" to a file name that holds no ".csr" (letter case counts).
+    static void EnsureCsrExtension(std::string& fileName);
+    // Stores the resolved paths in the record; 0 when the name cannot be resolved.
+    int SaveOutputFile();
+
+protected:
+    std::span<const ControlSpec> Controls() const override;
+    bool OnInitDialog() override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    struct OutputPaths {
+        std::string csr;
+        std::string cnf;
+    };
+    // The absolute request and configuration paths for a typed name, with the request's
+    // folder created; false when the name cannot give paths the record can hold.
+    static bool ResolveOutputPaths(const std::string& typed, OutputPaths& paths);
+    void PlaceLink();
+
+    std::string m_strOutputFile;
+    CSummaryText* m_ctlHelp = nullptr;
+    CFilterEdit* m_editOutputFile = nullptr;
+    CHyperLink* m_linkPortal = nullptr;
+};

@@ -1,0 +1,676 @@
+#include "wizard/pages/KeyInformationDlg.h"
+
+#include "core/AppLog.h"
+#include "core/RequestData.h"
+#include "platform/Files.h"
+#include "platform/ui/Ui.h"
+#include "resources/StringTable.h"
+#include "wizard/controls/FilterEdit.h"
+#include "wizard/controls/HyperLink.h"
+#include "wizard/controls/SummaryText.h"
+#include "wizard/pages/GapLink.h"
+#include "wizard/Text.h"
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <openssl/crypto.h>
+#include <QFont>
+#include <QLineEdit>
+
+namespace {
+
+enum : int {
+    IDC_GROUP = 1012,
+    IDC_KEY_PASSWORD = 1019,
+    IDC_ACS_KEY = 1020,
+    IDC_KEY_FILE = 1021,
+    IDC_ACS_CERT = 1022,
+    IDC_ACS_PASSWORD = 1023,
+    IDC_BROWSE_KEY = 1027,
+    IDC_BROWSE_CERT = 1028,
+    IDC_BROWSE_ACS_KEY = 1029,
+    IDC_KEY_FILE_LABEL = 1047,
+    IDC_ACS_CERT_LABEL = 1048,
+    IDC_KEY_PASSWORD_LABEL = 1049,
+    IDC_ACS_KEY_LABEL = 1050,
+    IDC_ACS_PASSWORD_LABEL = 1051,
+    IDC_HELP = 1061,
+    IDC_ACS_NOTE = 1062,
+    IDC_ACS_YES = 1065,
+    IDC_ACS_NO = 1066,
+    IDC_ACS_QUESTION = 1067,
+    IDC_CA_LINK = 1073,
+    IDC_PORTAL_LINK = 1075,
+    IDC_VERIFY_LABEL = 1078,
+    IDC_VERIFY = 1079,
+    IDC_ACS_NO_PASSWORD = 1092,
+    IDC_KEY_NO_PASSWORD = 1093,
+};
+
+enum : int {
+    IDS_KEY_FILE_LABEL = 138,
+    IDS_ACS_CERT_LABEL = 139,
+    IDS_KEY_PASSWORD_LABEL = 140,
+    IDS_SELECT_KEY_FILE = 146,
+    IDS_HELP = 163,
+    IDS_ACS_KEY_LABEL = 165,
+    IDS_ERROR = 171,
+    IDS_SELECT_ACS_CERT = 193,
+    IDS_SELECT_ACS_KEY = 194,
+    IDS_ENTER_ACS_PASSWORD = 195,
+    IDS_ACS_CERT_MISSING = 196,
+    IDS_ACS_KEY_MISSING = 197,
+    IDS_ENTER_KEY_PASSWORD = 218,
+    IDS_KEY_FILTER = 229,
+    IDS_KEY_EXTENSION = 230,
+    IDS_KEY_PATTERN = 231,
+    IDS_ACS_CERT_FILTER = 232,
+    IDS_ACS_CERT_EXTENSION = 233,
+    IDS_ACS_QUESTION = 252,
+    IDS_PASSWORD_TOO_SHORT = 254,
+    IDS_YES = 256,
+    IDS_NO = 257,
+    IDS_ACS_NOTE = 259,
+    IDS_AUTHORITY_ADDRESS = 271,
+    IDS_PORTAL_ADDRESS = 272,
+    IDS_VERIFY_LABEL = 274,
+    IDS_PASSWORD_MISMATCH = 275,
+};
+
+constexpr int kAuthorityGap = 45; // the blanks of the ACS note left for the authority's link
+constexpr int kPortalGap = 59;    // and for the portal's link
+constexpr std::size_t kMaxText = CRequestData::kBufferSize - 1;
+constexpr std::size_t kMinPasswordLength = 4;
+
+// Rows of the page: label column, field column, button column. The verify field shares the
+// private key password's row with the private key's "No password" box: only one of them is
+// shown at a time.
+constexpr int kLabelX = 152;
+constexpr int kLabelWidth = 160;
+constexpr int kFieldX = 316;
+constexpr int kFileWidth = 264;
+constexpr int kPasswordWidth = 112;
+constexpr int kBesidePasswordX = kFieldX + kPasswordWidth + 8;
+constexpr int kButtonX = 586;
+constexpr int kRowHeight = 22;
+constexpr int kRow1 = 244; // the ACS question
+constexpr int kRow2 = 268; // ACS certificate
+constexpr int kRow3 = 292; // ACS key
+constexpr int kRow4 = 316; // ACS password
+constexpr int kRow5 = 344; // private key file
+constexpr int kRow6 = 367; // private key password, and the verify password of a new key
+// The private key's "No password" box sits beside the private key password; the table puts it
+// beside the ACS one, and the page moves it when it is created.
+constexpr QRect kKeyNoPasswordPlace{kBesidePasswordX, kRow6, 120, kRowHeight};
+
+constexpr ControlSpec kControls[] = {
+    {-1, ControlKind::Picture, "step2", {8, 8, 128, 384}, CS_NONE},
+    {IDC_GROUP, ControlKind::GroupBox, "Step 2: Key File Information", {144, 8, 488, 384}, CS_NONE},
+    {IDC_HELP, ControlKind::SummaryText, "", {152, 24, 472, 110}, CS_READONLY},
+    {IDC_ACS_NOTE, ControlKind::SummaryText, "", {152, 134, 472, 108}, CS_READONLY},
+    {IDC_CA_LINK, ControlKind::HyperLink, "Static", {156, 150, 200, 16}, CS_NONE},
+    {IDC_PORTAL_LINK, ControlKind::HyperLink, "Static", {156, 170, 200, 16}, CS_NONE},
+    {IDC_ACS_QUESTION,
+     ControlKind::Static,
+     " ACS Pub ID file available:",
+     {kLabelX, kRow1, kLabelWidth, kRowHeight},
+     CS_RIGHT},
+    {IDC_ACS_YES, ControlKind::RadioButton, "Yes", {kFieldX, kRow1, 60, kRowHeight}, CS_GROUPSTART},
+    {IDC_ACS_NO, ControlKind::RadioButton, "No", {kFieldX + 70, kRow1, 60, kRowHeight}, CS_NONE},
+    {IDC_ACS_CERT_LABEL,
+     ControlKind::Static,
+     "ACS Pub ID:",
+     {kLabelX, kRow2, kLabelWidth, kRowHeight},
+     CS_RIGHT},
+    {IDC_ACS_CERT, ControlKind::Edit, "", {kFieldX, kRow2, kFileWidth, kRowHeight}, CS_NONE},
+    {IDC_BROWSE_CERT, ControlKind::PushButton, "...", {kButtonX, kRow2, 34, kRowHeight}, CS_NONE},
+    {IDC_ACS_KEY_LABEL,
+     ControlKind::Static,
+     "ACS private key file",
+     {kLabelX, kRow3, kLabelWidth, kRowHeight},
+     CS_RIGHT},
+    {IDC_ACS_KEY, ControlKind::Edit, "", {kFieldX, kRow3, kFileWidth, kRowHeight}, CS_NONE},
+    {IDC_BROWSE_ACS_KEY,
+     ControlKind::PushButton,
+     "...",
+     {kButtonX, kRow3, 34, kRowHeight},
+     CS_NONE},
+    {IDC_ACS_PASSWORD_LABEL,
+     ControlKind::Static,
+     "ACS private key password:",
+     {kLabelX, kRow4, kLabelWidth, kRowHeight},
+     CS_RIGHT},
+    {IDC_ACS_PASSWORD,
+     ControlKind::Edit,
+     "",
+     {kFieldX, kRow4, kPasswordWidth, kRowHeight},
+     CS_PASSWORD},
+    {IDC_ACS_NO_PASSWORD,
+     ControlKind::CheckBox,
+     "No password",
+     {kBesidePasswordX, kRow4, 120, kRowHeight},
+     CS_NONE},
+    {-1, ControlKind::GroupBox, "", {148, kRow5 - 4, 480, 50}, CS_NONE},
+    {IDC_KEY_FILE_LABEL,
+     ControlKind::Static,
+     "Private key file",
+     {kLabelX, kRow5, kLabelWidth, kRowHeight},
+     CS_RIGHT},
+    {IDC_KEY_FILE, ControlKind::Edit, "", {kFieldX, kRow5, kFileWidth, kRowHeight}, CS_NONE},
+    {IDC_BROWSE_KEY, ControlKind::PushButton, "...", {kButtonX, kRow5, 34, kRowHeight}, CS_NONE},
+    {IDC_KEY_PASSWORD_LABEL,
+     ControlKind::Static,
+     "Private key file password",
+     {kLabelX, kRow6, kLabelWidth, kRowHeight},
+     CS_RIGHT},
+    {IDC_KEY_PASSWORD,
+     ControlKind::Edit,
+     "",
+     {kFieldX, kRow6, kPasswordWidth, kRowHeight},
+     CS_PASSWORD},
+    {IDC_KEY_NO_PASSWORD,
+     ControlKind::CheckBox,
+     "Gets dynamically moved",
+     {kBesidePasswordX + 124, kRow4, 60, kRowHeight},
+     CS_HIDDEN | CS_DISABLED},
+    {IDC_VERIFY_LABEL,
+     ControlKind::Static,
+     "Verify Password",
+     {kBesidePasswordX - 6, kRow6, 100, kRowHeight},
+     CS_RIGHT},
+    {IDC_VERIFY,
+     ControlKind::Edit,
+     "",
+     {kBesidePasswordX + 98, kRow6, 524 - kBesidePasswordX, kRowHeight},
+     CS_PASSWORD},
+};
+
+void Cleanse(std::string& secret)
+{
+    if (!secret.empty())
+        OPENSSL_cleanse(secret.data(), secret.size());
+    secret.clear();
+}
+
+// A secret read from a field, wiped when it goes out of scope.
+class SecretText {
+public:
+    explicit SecretText(std::string text) : m_text(std::move(text)) {}
+    ~SecretText() { Cleanse(m_text); }
+    SecretText(const SecretText&) = delete;
+    SecretText& operator=(const SecretText&) = delete;
+    const std::string& Get() const { return m_text; }
+
+private:
+    std::string m_text;
+};
+
+std::string Absolute(const std::string& name)
+{
+    return !name.empty() && name.front() == '/' ? name : platform::GetCurrentDir() + "/" + name;
+}
+
+bool IsFolder(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::is_directory(path, error);
+}
+
+// The path with ".", ".." and links resolved as far as the file system knows them.
+std::filesystem::path Resolved(const std::string& path)
+{
+    std::error_code error;
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+    return error ? std::filesystem::path(path).lexically_normal() : resolved;
+}
+
+} // namespace
+
+CKeyInformationDlg::CKeyInformationDlg(CRequestData* requestData, CSslStore* sslStore,
+                                       CAppStore* appStore, CConfigObject* section,
+                                       QWidget* /*parent*/)
+    : CPageContext(requestData, sslStore, appStore, section)
+{
+    setFont(QFont(QStringLiteral("Arial"), 9)); // the page template's font
+}
+
+std::span<const ControlSpec> CKeyInformationDlg::Controls() const
+{
+    return kControls;
+}
+
+bool CKeyInformationDlg::OnInitDialog()
+{
+    m_ctlAcsNote = Item<CSummaryText>(IDC_ACS_NOTE);
+    m_ctlHelp = Item<CSummaryText>(IDC_HELP);
+    m_editPassword = Item<CFilterEdit>(IDC_KEY_PASSWORD);
+    m_editKeyFile = Item<CFilterEdit>(IDC_KEY_FILE);
+    m_editAcsCert = Item<CFilterEdit>(IDC_ACS_CERT);
+    m_editAcsKey = Item<CFilterEdit>(IDC_ACS_KEY);
+    m_editAcsPassword = Item<CFilterEdit>(IDC_ACS_PASSWORD);
+    m_linkCa = Item<CHyperLink>(IDC_CA_LINK);
+    m_linkPortal = Item<CHyperLink>(IDC_PORTAL_LINK);
+    m_editVerify = Item<CFilterEdit>(IDC_VERIFY);
+
+    m_editKeyFile->SetMode(CFilterEdit::FILTER_ASCII);
+    m_editPassword->SetMode(CFilterEdit::FILTER_NO_BLANK);
+    m_editVerify->SetMode(CFilterEdit::FILTER_NO_BLANK);
+    // The record holds 1023 characters a field; longer texts cannot be typed.
+    for (QLineEdit* edit :
+         std::initializer_list<QLineEdit*>{m_editPassword, m_editKeyFile, m_editAcsCert,
+                                           m_editAcsKey, m_editAcsPassword, m_editVerify})
+        edit->setMaxLength(static_cast<int>(kMaxText));
+
+    CheckDlgButton(IDC_ACS_YES, true);
+    CheckDlgButton(IDC_ACS_NO, false);
+    if (GetRequestData() != nullptr)
+        GetRequestData()->SetAcsPubId(true);
+    for (int id : {IDC_KEY_FILE, IDC_KEY_PASSWORD, IDC_BROWSE_KEY})
+        EnableWindow(id, false);
+    CheckDlgButton(IDC_ACS_NO_PASSWORD, true);
+    EnableWindow(IDC_ACS_PASSWORD, false);
+    MoveWindow(IDC_KEY_NO_PASSWORD, kKeyNoPasswordPlace);
+    EnableWindow(IDC_KEY_NO_PASSWORD, false);
+    SetDlgItemText(IDC_KEY_NO_PASSWORD, "No password");
+    ShowWindow(IDC_KEY_NO_PASSWORD, false);
+    CheckDlgButton(IDC_KEY_NO_PASSWORD, false);
+
+    OnClicked(IDC_BROWSE_KEY, [this] { OnBrowseKeyFile(); });
+    OnClicked(IDC_BROWSE_CERT, [this] { OnBrowseAcsCert(); });
+    OnClicked(IDC_BROWSE_ACS_KEY, [this] { OnBrowseAcsKey(); });
+    OnClicked(IDC_ACS_NO, [this] { OnAcsNo(); });
+    OnClicked(IDC_ACS_YES, [this] { OnAcsYes(); });
+    OnChange(IDC_KEY_FILE, [this] { OnKeyFileChange(); });
+    OnFocus(IDC_KEY_PASSWORD, [this](bool gotFocus) {
+        if (gotFocus)
+            OnKeyFileChange();
+    });
+    OnClicked(IDC_ACS_NO_PASSWORD, [this] { OnAcsNoPassword(); });
+    OnClicked(IDC_KEY_NO_PASSWORD, [this] { OnKeyNoPassword(); });
+    return true;
+}
+
+int CKeyInformationDlg::OnEnterPage()
+{
+    CAppLog::GetInstance()->Log(LOG_INFO, "Entering Key Information Dialog..");
+    return InitTexts();
+}
+
+void CKeyInformationDlg::OnLeavePage()
+{
+    if (ValidateFields() == 1)
+        SaveToRequestData();
+    CAppLog::GetInstance()->Log(LOG_INFO, "Exiting Key Information Dialog..");
+}
+
+int CKeyInformationDlg::ValidatePage()
+{
+    return ValidateFields();
+}
+
+int CKeyInformationDlg::InitTexts()
+{
+    SetDlgItemString(this, IDC_KEY_FILE_LABEL, IDS_KEY_FILE_LABEL);
+    SetDlgItemString(this, IDC_KEY_PASSWORD_LABEL, IDS_KEY_PASSWORD_LABEL);
+    SetDlgItemString(this, IDC_VERIFY_LABEL, IDS_VERIFY_LABEL);
+    SetDlgItemString(this, IDC_ACS_CERT_LABEL, IDS_ACS_CERT_LABEL);
+    SetDlgItemString(this, IDC_ACS_KEY_LABEL, IDS_ACS_KEY_LABEL);
+    SetDlgItemString(this, IDC_ACS_QUESTION, IDS_ACS_QUESTION);
+    SetDlgItemString(this, IDC_ACS_YES, IDS_YES);
+    SetDlgItemString(this, IDC_ACS_NO, IDS_NO);
+
+    ShowWindow(IDC_VERIFY_LABEL, false);
+    ShowWindow(IDC_VERIFY, false);
+    m_bNewKey = false;
+
+    SetDlgItemText(IDC_HELP, resources::LoadString(IDS_HELP));
+    SetDlgItemText(IDC_ACS_NOTE, resources::LoadString(IDS_ACS_NOTE));
+    SetDlgItemText(IDC_CA_LINK, resources::LoadString(IDS_AUTHORITY_ADDRESS));
+    SetDlgItemText(IDC_PORTAL_LINK, resources::LoadString(IDS_PORTAL_ADDRESS));
+
+    if (const CRequestData* record = GetRequestData()) {
+        if (record->GetKeyPassword()[0] != '\0')
+            SetDlgItemText(IDC_KEY_PASSWORD, record->GetKeyPassword());
+        SetDlgItemText(IDC_KEY_FILE, record->GetKeyFile()); // runs OnKeyFileChange
+        SetDlgItemText(IDC_ACS_CERT, record->GetAcsCertFile());
+        SetDlgItemText(IDC_ACS_KEY, record->GetAcsKeyFile());
+        if (record->GetAcsKeyPassword()[0] != '\0')
+            SetDlgItemText(IDC_ACS_PASSWORD, record->GetAcsKeyPassword());
+    }
+    if (!GetDlgItemText(IDC_KEY_FILE).empty())
+        OnKeyFileChange();
+    if (isVisible())
+        PlaceLinks();
+    return 1;
+}
+
+void CKeyInformationDlg::showEvent(QShowEvent* event)
+{
+    CDialogPage::showEvent(event);
+    PlaceLinks();
+}
+
+void CKeyInformationDlg::PlaceLinks()
+{
+    const bool caOverGap =
+        PlaceLinkInGap(m_ctlAcsNote, m_linkCa, kAuthorityGap, GapFallback::BelowText);
+    // Two links that both miss their gaps share the line below the note.
+    const int indent = caOverGap ? 0 : m_linkCa->width() + 24;
+    PlaceLinkInGap(m_ctlAcsNote, m_linkPortal, kPortalGap, GapFallback::BelowText, indent);
+}
+
+std::string CKeyInformationDlg::KeyFileName(const std::string& typed)
+{
+    std::string name = TrimWhite(typed);
+    if (name.find(".key") == std::string::npos)
+        name += ".key";
+    return name;
+}
+
+bool CKeyInformationDlg::FileExists(const std::string& path)
+{
+    FILE* file = std::fopen(path.c_str(), "r");
+    if (file == nullptr)
+        return false;
+    std::fclose(file);
+    return true;
+}
+
+bool CKeyInformationDlg::CheckKeyFileExists(const std::string& keyFile)
+{
+    const bool exists = IsFileNonEmpty(keyFile.c_str());
+    if (GetRequestData() != nullptr)
+        GetRequestData()->SetKeyExists(exists);
+    return exists;
+}
+
+bool CKeyInformationDlg::MakeShortPath(std::string& name)
+{
+    name = Absolute(name);
+    const std::size_t slash = name.rfind('/');
+    std::string folder = name.substr(0, slash);
+    const std::string rest = name.substr(slash);
+    if (folder.empty())
+        return true; // a file in the root folder
+    if (platform::GetShortPath(folder).empty() || !IsFolder(folder)) {
+        if (folder.size() > kMaxText)
+            return false;
+        std::array<char, CRequestData::kBufferSize> buffer{};
+        folder.copy(buffer.data(), buffer.size() - 1);
+        CreateDirectoryPath(buffer.data());
+        folder = buffer.data();
+        if (!IsFolder(folder))
+            return false;
+    }
+    name = platform::GetShortPath(folder) + rest;
+    return true;
+}
+
+void CKeyInformationDlg::OnKeyFileChange()
+{
+    const std::string typed = GetDlgItemText(IDC_KEY_FILE);
+    const bool empty = TrimWhite(typed).empty();
+    bool exists = false;
+    if (empty) {
+        if (GetRequestData() != nullptr)
+            GetRequestData()->SetKeyExists(false);
+    } else {
+        exists = CheckKeyFileExists(KeyFileName(typed));
+    }
+    const bool acs = GetRequestData() != nullptr && GetRequestData()->HasAcsPubId();
+    if (exists || empty) {
+        m_bNewKey = false;
+        ShowWindow(IDC_VERIFY_LABEL, false);
+        ShowWindow(IDC_VERIFY, false);
+        ShowWindow(IDC_KEY_NO_PASSWORD, true);
+        EnableWindow(IDC_KEY_PASSWORD, !IsDlgButtonChecked(IDC_KEY_NO_PASSWORD) && !acs);
+    } else {
+        m_bNewKey = true;
+        ShowWindow(IDC_VERIFY_LABEL, true);
+        ShowWindow(IDC_VERIFY, true);
+        ShowWindow(IDC_KEY_NO_PASSWORD, false);
+        EnableWindow(IDC_KEY_PASSWORD, !acs);
+        EnableWindow(IDC_VERIFY, !acs);
+    }
+}
+
+void CKeyInformationDlg::OnAcsYes()
+{
+    if (GetRequestData() != nullptr)
+        GetRequestData()->SetAcsPubId(true);
+    for (int id :
+         {IDC_ACS_CERT, IDC_BROWSE_CERT, IDC_ACS_KEY, IDC_BROWSE_ACS_KEY, IDC_ACS_NO_PASSWORD})
+        EnableWindow(id, true);
+    EnableWindow(IDC_ACS_PASSWORD, !IsDlgButtonChecked(IDC_ACS_NO_PASSWORD));
+    for (int id : {IDC_KEY_FILE, IDC_KEY_PASSWORD, IDC_BROWSE_KEY, IDC_VERIFY, IDC_KEY_NO_PASSWORD})
+        EnableWindow(id, false);
+}
+
+void CKeyInformationDlg::OnAcsNo()
+{
+    if (GetRequestData() != nullptr)
+        GetRequestData()->SetAcsPubId(false);
+    for (int id : {IDC_KEY_FILE, IDC_KEY_PASSWORD, IDC_BROWSE_KEY, IDC_VERIFY, IDC_KEY_NO_PASSWORD})
+        EnableWindow(id, true);
+    if (IsDlgButtonChecked(IDC_KEY_NO_PASSWORD) && !IsWindowVisible(IDC_VERIFY))
+        EnableWindow(IDC_KEY_PASSWORD, false);
+    for (int id : {IDC_ACS_CERT, IDC_BROWSE_CERT, IDC_ACS_KEY, IDC_BROWSE_ACS_KEY, IDC_ACS_PASSWORD,
+                   IDC_ACS_NO_PASSWORD})
+        EnableWindow(id, false);
+}
+
+void CKeyInformationDlg::OnAcsNoPassword()
+{
+    EnableWindow(IDC_ACS_PASSWORD, !IsDlgButtonChecked(IDC_ACS_NO_PASSWORD));
+}
+
+void CKeyInformationDlg::OnKeyNoPassword()
+{
+    EnableWindow(IDC_KEY_PASSWORD, !IsDlgButtonChecked(IDC_KEY_NO_PASSWORD));
+}
+
+void CKeyInformationDlg::BrowseInto(int fieldId, int extensionId, int initialNameId, int filterId)
+{
+    const platform::ui::FileDialogRequest request{
+        resources::LoadString(extensionId),
+        initialNameId != 0 ? resources::LoadString(initialNameId) : std::string(),
+        resources::LoadString(filterId), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR};
+    if (const std::optional<std::string> chosen = platform::ui::RunFileDialog(this, request))
+        SetDlgItemText(fieldId, *chosen);
+}
+
+void CKeyInformationDlg::OnBrowseKeyFile()
+{
+    BrowseInto(IDC_KEY_FILE, IDS_KEY_EXTENSION, IDS_KEY_PATTERN, IDS_KEY_FILTER);
+}
+
+void CKeyInformationDlg::OnBrowseAcsCert()
+{
+    BrowseInto(IDC_ACS_CERT, IDS_ACS_CERT_EXTENSION, 0, IDS_ACS_CERT_FILTER);
+}
+
+void CKeyInformationDlg::OnBrowseAcsKey()
+{
+    BrowseInto(IDC_ACS_KEY, IDS_KEY_EXTENSION, IDS_KEY_PATTERN, IDS_KEY_FILTER);
+}
+
+void CKeyInformationDlg::ShowError(int messageId, unsigned style)
+{
+    MessageBox(resources::LoadString(messageId), resources::LoadString(IDS_ERROR), MB_OK | style);
+}
+
+bool CKeyInformationDlg::CheckFileField(int fieldId, int messageId)
+{
+    const std::string name = TrimWhite(GetDlgItemText(fieldId));
+    if (!name.empty() && name.rfind('.') != 0)
+        return true;
+    ShowError(messageId);
+    SetFocus(fieldId);
+    return false;
+}
+
+bool CKeyInformationDlg::IsOutputFile(const std::string& name) const
+{
+    const CRequestData* record = GetRequestData();
+    if (record == nullptr)
+        return false;
+    const std::filesystem::path file = Resolved(Absolute(name));
+    for (const char* output : {record->GetCsrPath(), record->GetCnfPath()}) {
+        if (output[0] != '\0' && Resolved(Absolute(output)) == file)
+            return true;
+    }
+    return false;
+}
+
+bool CKeyInformationDlg::CheckUsablePath(int fieldId, const std::string& name, int messageId)
+{
+    // The stored name is absolute and must fit the record; the request's own output files
+    // would overwrite the key or certificate that is read or written here.
+    if (Absolute(name).size() <= kMaxText && !IsOutputFile(name))
+        return true;
+    ShowError(messageId);
+    SetFocus(fieldId);
+    return false;
+}
+
+bool CKeyInformationDlg::CheckPasswordLength(int fieldId, int messageId)
+{
+    // The field holds at most 1023 characters, but not every character is one byte.
+    if (GetDlgItemText(fieldId).size() <= kMaxText)
+        return true;
+    ShowError(messageId, MB_ICONEXCLAMATION);
+    SetFocus(fieldId);
+    return false;
+}
+
+int CKeyInformationDlg::ValidateAcsFields()
+{
+    if (!CheckFileField(IDC_ACS_CERT, IDS_SELECT_ACS_CERT))
+        return 0;
+    const std::string certificate = TrimWhite(GetDlgItemText(IDC_ACS_CERT));
+    if (!CheckUsablePath(IDC_ACS_CERT, certificate, IDS_SELECT_ACS_CERT))
+        return 0;
+    if (!FileExists(certificate)) {
+        SetFocus(IDC_ACS_CERT);
+        ShowError(IDS_ACS_CERT_MISSING);
+        return 0;
+    }
+    if (!CheckFileField(IDC_ACS_KEY, IDS_SELECT_ACS_KEY))
+        return 0;
+    const std::string key = KeyFileName(GetDlgItemText(IDC_ACS_KEY));
+    if (!CheckUsablePath(IDC_ACS_KEY, key, IDS_SELECT_ACS_KEY))
+        return 0;
+    if (!FileExists(key)) {
+        SetFocus(IDC_ACS_KEY);
+        ShowError(IDS_ACS_KEY_MISSING);
+        return 0;
+    }
+    if (IsDlgButtonChecked(IDC_ACS_NO_PASSWORD))
+        return 1;
+    if (GetDlgItemText(IDC_ACS_PASSWORD).empty()) {
+        ShowError(IDS_ENTER_ACS_PASSWORD);
+        SetFocus(IDC_ACS_PASSWORD);
+        return 0;
+    }
+    return CheckPasswordLength(IDC_ACS_PASSWORD, IDS_ENTER_ACS_PASSWORD) ? 1 : 0;
+}
+
+int CKeyInformationDlg::ValidateKeyFields()
+{
+    if (!CheckFileField(IDC_KEY_FILE, IDS_SELECT_KEY_FILE))
+        return 0;
+    const std::string key = KeyFileName(GetDlgItemText(IDC_KEY_FILE));
+    if (!CheckUsablePath(IDC_KEY_FILE, key, IDS_SELECT_KEY_FILE))
+        return 0;
+    // The file may have come or gone since the field last changed: the rows must show the
+    // state that is checked, so that a new key always has its password verified.
+    OnKeyFileChange();
+    const SecretText password(GetDlgItemText(IDC_KEY_PASSWORD));
+    if (CheckKeyFileExists(key)) {
+        if (!IsDlgButtonChecked(IDC_KEY_NO_PASSWORD) && password.Get().empty()) {
+            ShowError(IDS_ENTER_KEY_PASSWORD, MB_ICONEXCLAMATION);
+            SetFocus(IDC_KEY_PASSWORD);
+            return 0;
+        }
+        return CheckPasswordLength(IDC_KEY_PASSWORD, IDS_ENTER_KEY_PASSWORD) ? 1 : 0;
+    }
+    if (password.Get().size() < kMinPasswordLength) {
+        ShowError(IDS_PASSWORD_TOO_SHORT, MB_ICONEXCLAMATION);
+        SetFocus(IDC_KEY_PASSWORD);
+        return 0;
+    }
+    if (!CheckPasswordLength(IDC_KEY_PASSWORD, IDS_PASSWORD_TOO_SHORT))
+        return 0;
+    if (m_bNewKey) {
+        const SecretText verify(GetDlgItemText(IDC_VERIFY));
+        if (password.Get() != verify.Get()) {
+            ShowError(IDS_PASSWORD_MISMATCH, MB_ICONEXCLAMATION);
+            SetFocus(IDC_VERIFY);
+            return 0;
+        }
+    }
+    // The new key is written at Finish: its folder must exist by then.
+    std::string place = key;
+    if (!MakeShortPath(place)) {
+        ShowError(IDS_SELECT_KEY_FILE);
+        SetFocus(IDC_KEY_FILE);
+        return 0;
+    }
+    return 1;
+}
+
+int CKeyInformationDlg::ValidateFields()
+{
+    return IsDlgButtonChecked(IDC_ACS_YES) ? ValidateAcsFields() : ValidateKeyFields();
+}
+
+std::string CKeyInformationDlg::SaveFileField(int fieldId, bool keyFile)
+{
+    std::string name = TrimWhite(GetDlgItemText(fieldId));
+    if (name.empty())
+        return {};
+    if (keyFile && name.find(".key") == std::string::npos) {
+        name = KeyFileName(name);
+        SetDlgItemText(fieldId, name);
+    }
+    // A folder that cannot be made keeps its typed form: the file is then not found or
+    // not written at Finish, but never put into another folder.
+    MakeShortPath(name);
+    // A name the record cannot hold whole is not stored at all, rather than cut into
+    // the name of another file.
+    return name.size() <= kMaxText ? name : std::string();
+}
+
+int CKeyInformationDlg::SaveToRequestData()
+{
+    CRequestData* record = GetRequestData();
+    if (record == nullptr) {
+        CAppLog::GetInstance()->Log(LOG_INFO, "Key infomation dialog data is NOT saved");
+        return 1;
+    }
+    {
+        const SecretText password(GetDlgItemText(IDC_KEY_PASSWORD));
+        const SecretText verify(GetDlgItemText(IDC_VERIFY));
+        const std::string keyText = GetDlgItemText(IDC_KEY_FILE);
+        const bool existing =
+            !TrimWhite(keyText).empty() && IsFileNonEmpty(KeyFileName(keyText).c_str());
+        bool keepPassword = false;
+        if (existing)
+            keepPassword = !IsDlgButtonChecked(IDC_KEY_NO_PASSWORD);
+        else
+            keepPassword = !password.Get().empty() && password.Get() == verify.Get();
+        record->SetKeyPassword(keepPassword ? password.Get().c_str() : "");
+    }
+    record->SetKeyFile(SaveFileField(IDC_KEY_FILE, true).c_str());
+    record->SetAcsCertFile(SaveFileField(IDC_ACS_CERT, false).c_str());
+    record->SetAcsKeyFile(SaveFileField(IDC_ACS_KEY, true).c_str());
+    {
+        const SecretText acsPassword(IsDlgButtonChecked(IDC_ACS_NO_PASSWORD)
+                                         ? std::string()
+                                         : GetDlgItemText(IDC_ACS_PASSWORD));
+        record->SetAcsKeyPassword(acsPassword.Get().c_str());
+    }
+    CAppLog::GetInstance()->Log(LOG_INFO, "Key infomation dialog data is saved");
+    return 1;
+}

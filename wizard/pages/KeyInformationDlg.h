@@ -1,0 +1,83 @@
+// Step 2: the key material that signs the request: an ACS Publisher ID certificate with its
+// private key, or the developer's own private key file (existing, or new and made at Finish).
+#pragma once
+
+#include "wizard/base/DialogPage.h"
+#include "wizard/PageContext.h"
+#include "wizard/WizardPage.h"
+
+#include <string>
+
+class CFilterEdit;
+class CHyperLink;
+class CSummaryText;
+
+class CKeyInformationDlg : public CDialogPage, public CWizardPage, public virtual CPageContext {
+public:
+    CKeyInformationDlg(CRequestData* requestData, CSslStore* sslStore, CAppStore* appStore,
+                       CConfigObject* section, QWidget* parent = nullptr);
+
+    int OnEnterPage() override;
+    void OnLeavePage() override;
+    int ValidatePage() override;
+    // Stores both sets of fields in the record, without validation (also Back). Returns 1.
+    int SaveToRequestData();
+
+    int InitTexts();
+    int ValidateFields();
+
+    void OnBrowseKeyFile();
+    void OnBrowseAcsCert();
+    void OnBrowseAcsKey();
+    void OnAcsYes();
+    void OnAcsNo();
+    void OnKeyFileChange();
+    void OnAcsNoPassword();
+    void OnKeyNoPassword();
+
+    // A key file name as the page tests and stores it: trimmed, with ".key" appended when it
+    // holds no ".key" (letter case counts).
+    static std::string KeyFileName(const std::string& typed);
+    // True when the file opens for reading.
+    static bool FileExists(const std::string& path);
+    // True when the key file names a key to load: it opens and is not empty (an empty file
+    // will receive a new key). Sets the record's key-exists flag.
+    bool CheckKeyFileExists(const std::string& keyFile);
+    // Makes the name absolute with its folder in short form, creating missing folders; false
+    // (and the name left absolute) when the folder can be neither found nor created.
+    static bool MakeShortPath(std::string& name);
+
+protected:
+    std::span<const ControlSpec> Controls() const override;
+    bool OnInitDialog() override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // The name check of a file field: the trimmed text is not empty and is not only an
+    // extension. Shows `messageId` and focuses the field on failure.
+    bool CheckFileField(int fieldId, int messageId);
+    // False, after `messageId` with the focus on the field, when the name cannot be stored or
+    // is one of the request's output files.
+    bool CheckUsablePath(int fieldId, const std::string& name, int messageId);
+    bool CheckPasswordLength(int fieldId, int messageId);
+    void ShowError(int messageId, unsigned style = 0);
+    bool IsOutputFile(const std::string& name) const;
+    int ValidateAcsFields();
+    int ValidateKeyFields();
+    // The field's name resolved and stored the way SaveToRequestData stores it.
+    std::string SaveFileField(int fieldId, bool keyFile);
+    void BrowseInto(int fieldId, int extensionId, int initialNameId, int filterId);
+    void PlaceLinks();
+
+    CSummaryText* m_ctlAcsNote = nullptr;
+    CSummaryText* m_ctlHelp = nullptr;
+    CFilterEdit* m_editPassword = nullptr;
+    CFilterEdit* m_editKeyFile = nullptr;
+    CFilterEdit* m_editAcsCert = nullptr;
+    CFilterEdit* m_editAcsKey = nullptr;
+    CFilterEdit* m_editAcsPassword = nullptr;
+    CHyperLink* m_linkCa = nullptr;
+    CHyperLink* m_linkPortal = nullptr;
+    bool m_bNewKey = false;
+    CFilterEdit* m_editVerify = nullptr;
+};
