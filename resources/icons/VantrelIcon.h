@@ -1,0 +1,47 @@
+// The program's icon: a phone with a certificate seal, as an XPM image (QPixmap reads it).
+#pragma once
+
+// clang-format off
+inline const char* const kVantrelIconXpm[] = {
+    "32 32 7 1",
+    ". c None",
+    "# c #2B3A4A",
+    "b c #1F5FBF",
+    "s c #8899AA",
+    "w c #FFFFFF",
+    "o c #B8860B",
+    "y c #FFD24A",
+    "................................",
+    "..........############..........",
+    "........#####ssssss#####........",
+    ".......##################.......",
+    ".......##bbbbbbbbbbbbbb##.......",
+    "......##bbwbbbbbbbbbbwbb##......",
+    "......##bwwwbbbbbbbbwwwb##......",
+    "......##bwwwbbbbbbbbwwwb##......",
+    "......##bwwwwbbbbbbwwwwb##......",
+    "......##bbwwwbbbbbbwwwbb##......",
+    "......##bbwwwwbbbbwwwwbb##......",
+    "......##bbbwwwbbbbwwwbbb##......",
+    "......##bbbwwwbbbbwwwbbb##......",
+    "......##bbbwwwwbbwwwwbbb##......",
+    "......##bbbbwwwbbwwwbbbb##......",
+    "......##bbbbwwwwwwwwbbbb##......",
+    "......##bbbbbwwwwwwbbbbb##......",
+    "......##bbbbbwwwwwwbbbbb##......",
+    "......##bbbbbwwwwwwbbbboooo.....",
+    "......##bbbbbbwwwwbbboooooooo...",
+    "......##bbbbbbwwwwbboooooooooo..",
+    "......##bbbbbbwwwwbboooyyyyooo..",
+    "......##bbbbbbbwwbboooyyyyyyooo.",
+    "......##bbbbbbbbbbboooyyyyyyooo.",
+    "......###bbbbbbbbbboooyyyyyyooo.",
+    "......#############oooyyyyyyooo.",
+    "......#########ss###oooyyyyooo..",
+    ".......#######ssss##oooooooooo..",
+    ".......########ss####oooooooo...",
+    "........###############oooo.....",
+    "..........############..........",
+    "................................"
+};
+// clang-format on

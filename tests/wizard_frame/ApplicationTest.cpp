@@ -1,0 +1,190 @@
+// The program's start and stop through the application object, the About box, and the real
+// frame with its real pages.
+#include "wizard_step5/Step5Support.h"
+
+#include "core/AppLog.h"
+#include "core/RequestData.h"
+#include "resources/StringTable.h"
+#include "wizard/AboutDlg.h"
+#include "wizard/base/DialogPage.h"
+#include "wizard/VantrelApp.h"
+#include "wizard/VantrelDlg.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <string>
+#include <vector>
+
+namespace {
+
+using step5_test::LogTexts;
+using vantrel_test::FakeUi;
+
+class ApplicationTest : public vantrel_test::TempDirTest {
+protected:
+    FakeUi ui;
+};
+
+// Runs `script` inside the frame's modal loop once the program has started, and makes sure
+// the loop ends even when the script stopped early.
+void WhileRunning(const std::function<void(CVantrelDlg&)>& script)
+{
+    QTimer::singleShot(0, [script] {
+        auto* frame = dynamic_cast<CVantrelDlg*>(theApp.m_pMainWnd);
+        ASSERT_NE(frame, nullptr);
+        script(*frame);
+        if (frame->isVisible())
+            frame->done(0);
+    });
+}
+
+TEST_F(ApplicationTest, StartAndStopAreLoggedAndTheCountryFileGoes)
+{
+    WriteBytes(Dir() / "AppLog.txt", "a line of an earlier run\r\n");
+    std::vector<std::string> atStart;
+    bool countryFileWhileRunning = false;
+    WhileRunning([&](CVantrelDlg& frame) {
+        atStart = LogTexts();
+        countryFileWhileRunning = std::filesystem::exists(Dir() / "AppStore.txt");
+        EXPECT_TRUE(frame.isVisible());
+        EXPECT_EQ(frame.GetStep(), 1);
+        ui.AnswerNext(IDYES);
+        frame.Item<QPushButton>(CVantrelDlg::IDC_EXIT)->click();
+    });
+    EXPECT_FALSE(theApp.InitInstance());
+    EXPECT_EQ(theApp.m_pMainWnd, nullptr);
+    EXPECT_EQ(theApp.ExitInstance(), 0);
+
+    ASSERT_GE(atStart.size(), 3u);
+    EXPECT_EQ(atStart.front(), "Vantrel Application being launched..!");
+    EXPECT_EQ(atStart[1], "Initialization started..");
+    EXPECT_EQ(atStart.back(), "All Dialog Objects are created");
+    EXPECT_TRUE(countryFileWhileRunning);
+
+    const auto log = LogTexts();
+    EXPECT_EQ(log.front(), "Vantrel Application being launched..!");
+    EXPECT_EQ(log.back(), "Vantrel App being closed..!");
+    EXPECT_FALSE(std::filesystem::exists(Dir() / "AppStore.txt"));
+    EXPECT_TRUE(std::filesystem::exists(Dir() / "SSLStoreDefault.txt"));
+    const std::string raw = ReadBytes(Dir() / "AppLog.txt");
+    EXPECT_NE(raw.find("[Dbg Max] Vantrel Application being launched..!\r\n"), std::string::npos);
+    EXPECT_NE(raw.find("[Info] Initialization started..\r\n"), std::string::npos);
+}
+
+TEST_F(ApplicationTest, EverySecondStartEmptiesTheLogToo)
+{
+    for (int run = 0; run < 2; ++run) {
+        WhileRunning([&](CVantrelDlg& frame) {
+            ui.AnswerNext(IDYES);
+            frame.Item<QPushButton>(CVantrelDlg::IDC_EXIT)->click();
+        });
+        theApp.InitInstance();
+        theApp.ExitInstance();
+    }
+    const auto log = LogTexts();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Vantrel Application being launched..!"), 1);
+}
+
+TEST_F(ApplicationTest, AboutBoxFromTheFramesContextMenu)
+{
+    std::string caption;
+    std::string maker;
+    bool iconShown = false;
+    bool okIsDefault = false;
+    int stepAfter = 0;
+    WhileRunning([&](CVantrelDlg& frame) {
+        // The menu's one item runs command 0x10, which opens the About box; OK closes it.
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            ASSERT_EQ(menu->actions().size(), 1);
+            EXPECT_EQ(menu->actions()[0]->text(), "&About Vantrel...");
+            QTimer::singleShot(0, [&] {
+                auto* about = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget());
+                ASSERT_NE(about, nullptr);
+                caption = about->windowTitle().toStdString();
+                maker = about->GetDlgItemText(CAboutDlg::IDC_MAKER);
+                iconShown = !about->Item<QLabel>(CAboutDlg::IDC_ICON)->pixmap().isNull();
+                auto* ok = about->Item<QPushButton>(IDOK);
+                okIsDefault = ok->isDefault();
+                EXPECT_TRUE(
+                    vantrel_test::GrabToPng(about, step5_test::PicturePath(Dir(), "about")));
+                ok->click();
+            });
+            menu->setActiveAction(menu->actions()[0]);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 440),
+                                frame.mapToGlobal(QPoint(20, 440)));
+        QApplication::sendEvent(&frame, &event);
+        stepAfter = frame.GetStep();
+        ui.AnswerNext(IDYES);
+        frame.Item<QPushButton>(CVantrelDlg::IDC_EXIT)->click();
+    });
+    theApp.InitInstance();
+    theApp.ExitInstance();
+    EXPECT_EQ(caption, "About Vantrel");
+    EXPECT_EQ(maker, resources::LoadString(166));
+    EXPECT_TRUE(iconShown);
+    EXPECT_TRUE(okIsDefault);
+    EXPECT_EQ(stepAfter, 1);
+}
+
+TEST_F(ApplicationTest, SystemCommandOpensTheAboutBox)
+{
+    CVantrelDlg frame;
+    frame.CreateFrame();
+    frame.show();
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        auto* about = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget());
+        opened = about != nullptr;
+        if (about != nullptr)
+            QTest::keyClick(about, Qt::Key_Return); // OK is the default button
+    });
+    frame.OnSysCommand(0x10 | 0x3); // the low four bits do not count
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(frame.GetStep(), 1);
+    EXPECT_TRUE(frame.isVisible());
+}
+
+TEST_F(ApplicationTest, BackFromStepTwoSavesItsFieldsUnchecked)
+{
+    CVantrelDlg frame;
+    frame.CreateFrame();
+    frame.show();
+    CDialogPage* step1 = frame.GetPage(1);
+    step1->SetDlgItemText(1034, "req");
+    frame.Item<QPushButton>(CVantrelDlg::IDC_NEXT)->click();
+    ASSERT_EQ(frame.GetStep(), 2);
+    CDialogPage* step2 = frame.GetPage(2);
+    step2->SetDlgItemText(1022, "no-such.cer"); // would fail validation
+    frame.Item<QPushButton>(CVantrelDlg::IDC_BACK)->click();
+    EXPECT_EQ(frame.GetStep(), 1);
+    EXPECT_TRUE(ui.Messages().empty());
+    EXPECT_EQ(std::string(frame.GetRequestData()->GetAcsCertFile()).find("no-such.cer") !=
+                  std::string::npos,
+              true);
+}
+
+TEST_F(ApplicationTest, FramePicture)
+{
+    CVantrelDlg frame;
+    frame.CreateFrame();
+    frame.show();
+    EXPECT_TRUE(vantrel_test::GrabToPng(&frame, step5_test::PicturePath(Dir(), "frame-step1")));
+    frame.GetPage(1)->SetDlgItemText(1034, "report");
+    frame.Item<QPushButton>(CVantrelDlg::IDC_NEXT)->click();
+    EXPECT_TRUE(vantrel_test::GrabToPng(&frame, step5_test::PicturePath(Dir(), "frame-step2")));
+}
+
+} // namespace

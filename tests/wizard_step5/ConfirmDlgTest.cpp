@@ -1,0 +1,551 @@
+// The confirmation page: the ".cnf", the summary, and the Finish driver with its outcomes.
+#include "wizard_step5/Step5Support.h"
+
+#include "core/AppLog.h"
+#include "core/AppStore.h"
+#include "core/ConfigObject.h"
+#include "core/RequestData.h"
+#include "core/SslStore.h"
+#include "resources/StringTable.h"
+#include "wizard/pages/ConfirmDlg.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <QCheckBox>
+#include <QTest>
+#include <QWidget>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+using step5_test::Contains;
+using step5_test::LogTexts;
+using vantrel_test::FakeUi;
+
+constexpr const char* kImeiKey = "1.2.826.0.1.1796587.1.1.1.1";
+constexpr const char* kCapsKey = "1.2.826.0.1.1796587.1.1.1.6";
+constexpr const char* kPassPhrase = "S3cret-Phrase";
+constexpr const char* kAcsPassPhrase = "Acs-Phrase-77";
+constexpr const char* kImei = "123456789012345";
+
+std::string Bits(std::initializer_list<int> set)
+{
+    std::string bits(64, '0');
+    for (const int bit : set)
+        bits[static_cast<std::size_t>(bit)] = '1';
+    return bits;
+}
+
+const std::string& Text(int id)
+{
+    return resources::LoadString(id);
+}
+
+// The page with the reopening of the contents file made to fail on request.
+class TestConfirmDlg : public CConfirmDlg {
+public:
+    TestConfirmDlg(CRequestData* record, CSslStore* sslStore, CAppStore* appStore)
+        : CPageContext(record, sslStore, appStore, nullptr),
+          CConfirmDlg(record, sslStore, appStore, nullptr)
+    {
+    }
+    bool failReopen = false;
+
+protected:
+    FILE* OpenContentsFile(const std::string& path) override
+    {
+        return failReopen ? nullptr : CConfirmDlg::OpenContentsFile(path);
+    }
+};
+
+class ConfirmDlgTest : public vantrel_test::TempDirTest {
+protected:
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        CAppLog::GetInstance()->SetTruncate(false);
+        CAppLog::GetInstance()->SetLevel(LOG_DBG_MAX);
+        // The stores were built before the working directory changed.
+        sslStore.SetFileName("SSLStoreDefault.txt");
+        ASSERT_NE(sslStore.CreateDefaultFile(), nullptr);
+        appStore.SetFileName("AppStore.txt");
+        ASSERT_NE(appStore.CreateDefaultFile(), nullptr);
+        FillAnswers();
+        frame = std::make_unique<QWidget>();
+        frame->resize(640, 400);
+    }
+
+    void TearDown() override
+    {
+        page = nullptr;
+        frame.reset();
+        TempDirTest::TearDown();
+    }
+
+    void SetValue(const char* section, const char* key, const std::string& value)
+    {
+        CConfigEntry* entry = sslStore.FindEntry(section, key);
+        ASSERT_NE(entry, nullptr) << key;
+        entry->SetValue(value);
+    }
+
+    // What Steps 1 to 4 leave: the paths, a new key, the subject, one IMEI, three capabilities.
+    void FillAnswers()
+    {
+        const std::string dir = Dir().string();
+        record.SetCsrPath((dir + "/req.csr").c_str());
+        record.SetCnfPath((dir + "/req.cnf").c_str());
+        record.SetKeyFile((dir + "/dev.key").c_str());
+        record.SetKeyPassword(kPassPhrase);
+        record.SetAcsPubId(false);
+        const char* subject = "[req_distinguished_name]";
+        SetValue(subject, "C", "FI");
+        SetValue(subject, "ST", "Uusimaa");
+        SetValue(subject, "L", "Espoo");
+        SetValue(subject, "O", "Acme Oy");
+        SetValue(subject, "OU", "Devices");
+        SetValue(subject, "CN", "Acme Developer");
+        SetValue("[extensions_text]", kImeiKey, kImei);
+        SetValue("[extensions_text]", kCapsKey, Bits({2, 4, 19}));
+    }
+
+    void UseAcs(const std::string& certPath, const std::string& keyPath)
+    {
+        record.SetAcsPubId(true);
+        record.SetAcsCertFile(certPath.c_str());
+        record.SetAcsKeyFile(keyPath.c_str());
+        record.SetAcsKeyPassword(kAcsPassPhrase);
+    }
+
+    TestConfirmDlg& Page()
+    {
+        if (page == nullptr) {
+            page = new TestConfirmDlg(&record, &sslStore, &appStore);
+            page->Create(frame.get());
+            page->setGeometry(0, 0, 640, 400);
+            frame->show();
+        }
+        return *page;
+    }
+
+    TestConfirmDlg& Enter()
+    {
+        Page().OnEnterPage();
+        return *page;
+    }
+
+    std::string Result() { return Page().GetDlgItemText(CConfirmDlg::IDC_RESULT); }
+    bool CheckBoxEnabled() { return Page().IsWindowEnabled(CConfirmDlg::IDC_VIEW_CSR); }
+    std::string Csr() const { return (Dir() / "req.csr").string(); }
+    bool Exists(const std::string& name) const { return std::filesystem::exists(Dir() / name); }
+
+    FakeUi ui;
+    CSslStore sslStore;
+    CAppStore appStore;
+    CRequestData record;
+    std::unique_ptr<QWidget> frame;
+    TestConfirmDlg* page = nullptr;
+};
+
+const std::string kExpectedCnf = "[req]\r\n"
+                                 "default_bits=1024\r\n"
+                                 "distinguished_name=req_distinguished_name\r\n"
+                                 "prompt=no\r\n"
+                                 "req_extensions=extend\r\n"
+                                 "[req_distinguished_name]\r\n"
+                                 "C=FI\r\n"
+                                 "ST=Uusimaa\r\n"
+                                 "L=Espoo\r\n"
+                                 "O=Acme Oy\r\n"
+                                 "OU=Devices\r\n"
+                                 "CN=Acme Developer\r\n"
+                                 "[extend]\r\n"
+                                 "1.2.826.0.1.1796587.1.1.1.1=DER::123456789012345\r\n"
+                                 "1.2.826.0.1.1796587.1.1.1.6=DER::" +
+                                 Bits({2, 4, 19}) + "\r\n";
+
+TEST_F(ConfirmDlgTest, CreatedWithItsTextsAndTheLinkHidden)
+{
+    CConfirmDlg& dlg = Page();
+    EXPECT_EQ(dlg.GetDlgItemText(CConfirmDlg::IDC_VIEW_CSR), "View Certificate Request File");
+    EXPECT_EQ(dlg.GetDlgItemText(CConfirmDlg::IDC_GROUP),
+              "Step 5: Confirm Orvanta Developer Request Details");
+    EXPECT_EQ(dlg.GetDlgItemText(CConfirmDlg::IDC_INFO_TEXT), Text(144));
+    EXPECT_FALSE(dlg.IsWindowVisible(CConfirmDlg::IDC_PORTAL_LINK));
+    EXPECT_FALSE(dlg.IsDlgButtonChecked(CConfirmDlg::IDC_VIEW_CSR));
+    EXPECT_TRUE(dlg.isHidden());
+}
+
+TEST_F(ConfirmDlgTest, EnteringSavesTheTemplateWritesTheCnfAndShowsTheSummary)
+{
+    CConfirmDlg& dlg = Enter();
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_TRUE(dlg.IsTemplateSaved());
+    EXPECT_EQ(ReadBytes(Dir() / "req.cnf"), kExpectedCnf);
+
+    // Saved before the ".cnf" rewrote the tree's "[extend]" values: the file still has the
+    // template's, and the next save writes the new ones.
+    const std::string saved = ReadBytes(Dir() / "SSLStoreDefault.txt");
+    EXPECT_NE(saved.find("CN=Acme Developer\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("[extend]\r\n1.2.826.0.1.1796587.1.1.1.1=DER::\r\n"), std::string::npos);
+    EXPECT_EQ(sslStore.FindEntry("[extend]", kImeiKey)->GetValue(), std::string("DER::") + kImei);
+
+    const std::string dir = Dir().string();
+    EXPECT_EQ(Result(), "Certificate Request File: " + dir +
+                            "/req.csr\r\r\n"
+                            "Private Key File: " +
+                            dir +
+                            "/dev.key\r\r\n"
+                            "Country: FINLAND\r\r\n"
+                            "State: Uusimaa\r\r\n"
+                            "City: Espoo\r\r\n"
+                            "Company: Acme Oy\r\r\n"
+                            "Division: Devices\r\r\n"
+                            "Common Name: Acme Developer\r\r\n"
+                            "IMEI(s): 123456789012345\r\r\n"
+                            "App Capabilities: PowerMgmt,ReadDeviceData,UserEnvironment\r\r\n");
+    EXPECT_TRUE(CheckBoxEnabled());
+
+    const auto log = LogTexts();
+    for (const char* line : {"Entered in Confirm dialog ", "configuration file creation started",
+                             "Field name is [1.2.826.0.1.1796587.1.1.1.1] ",
+                             "Extensions to .cnf file are added successfully",
+                             "configuration file is created successfully",
+                             "Request details entered by the user are displayed on edit box"})
+        EXPECT_TRUE(Contains(log, line)) << line;
+}
+
+TEST_F(ConfirmDlgTest, EnteringAgainNeverDoublesTheDerPrefix)
+{
+    Enter();
+    SetValue("[extensions_text]", kImeiKey, "111111111111111");
+    Enter();
+    const std::string saved = ReadBytes(Dir() / "SSLStoreDefault.txt");
+    EXPECT_NE(saved.find("1.2.826.0.1.1796587.1.1.1.1=DER::123456789012345\r\n"),
+              std::string::npos);
+    const std::string cnf = ReadBytes(Dir() / "req.cnf");
+    EXPECT_NE(cnf.find("1.2.826.0.1.1796587.1.1.1.1=DER::111111111111111\r\n"), std::string::npos);
+    EXPECT_EQ(cnf.find("DER::DER::"), std::string::npos);
+}
+
+// Hand-edited templates: what the ".cnf" and the summary make of missing keys and sections.
+TEST_F(ConfirmDlgTest, HandEditedTemplates)
+{
+    struct Case {
+        const char* name;
+        const char* templateText;
+        std::string cnf;
+        std::string subjectSummary;
+        bool extendLogged;
+    };
+    const Case cases[] = {
+        {"extend key missing from extensions_text",
+         "[req]\nprompt=no\n[req_distinguished_name]\nC=fi\nS=Bavaria\nO=X\nCN=Y\n"
+         "[extensions_text]\n1.2.826.0.1.1796587.1.1.1.1=1\n"
+         "[extend]\n1.2.826.0.1.1796587.1.1.1.1=DER::\n1.2.826.0.1.1796587.1.1.1.9=DER::\n",
+         "[req]\r\nprompt=no\r\n[req_distinguished_name]\r\nC=fi\r\nS=Bavaria\r\nO=X\r\nCN=Y\r\n"
+         "ST=\r\n[extend]\r\n1.2.826.0.1.1796587.1.1.1.1=DER::1\r\n"
+         "1.2.826.0.1.1796587.1.1.1.9=DER::\r\n",
+         // "ST" was added empty by the load, so it is the state shown; the unknown code stays.
+         "Country: fi\r\r\nState: \r\r\nCompany: X\r\r\nCommon Name: Y\r\r\n", true},
+        {"no extend section", "[req_distinguished_name]\nC=XX\nO=X\nCN=Y\n",
+         "[req_distinguished_name]\r\nC=XX\r\nO=X\r\nCN=Y\r\nST=\r\n",
+         "Country: XX\r\r\nState: \r\r\nCompany: X\r\r\nCommon Name: Y\r\r\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(Dir() / "SSLStoreDefault.txt", c.templateText);
+        ASSERT_NE(sslStore.Load(), nullptr);
+        WriteBytes(Dir() / "AppLog.txt", "");
+        Enter();
+        EXPECT_EQ(ReadBytes(Dir() / "req.cnf"), c.cnf);
+        EXPECT_NE(Result().find(c.subjectSummary), std::string::npos) << Result();
+        EXPECT_EQ(Contains(LogTexts(), "Extensions to .cnf file are added successfully"),
+                  c.extendLogged);
+    }
+}
+
+TEST_F(ConfirmDlgTest, StateComesFromSWhenThereIsNoStTemplate)
+{
+    WriteBytes(Dir() / "SSLStoreDefault.txt", "[req_distinguished_name]\nC=DE\nS=Bavaria\n");
+    ASSERT_NE(sslStore.Load(), nullptr);
+    CConfigObject* subject = sslStore.FindSection("[req_distinguished_name]");
+    ASSERT_EQ(subject->RemoveEntry("ST"), 1);
+    Enter();
+    EXPECT_NE(Result().find("Country: GERMANY\r\r\nState: Bavaria\r\r\n"), std::string::npos)
+        << Result();
+}
+
+TEST_F(ConfirmDlgTest, CountryNamesByExactCode)
+{
+    CConfirmDlg& dlg = Page();
+    EXPECT_EQ(dlg.CountryNameFromCode("FI"), "FINLAND");
+    EXPECT_EQ(dlg.CountryNameFromCode("FR"), "FRANCE");
+    EXPECT_EQ(dlg.CountryNameFromCode("fi"), "fi");
+    EXPECT_EQ(dlg.CountryNameFromCode("QQ"), "QQ");
+    EXPECT_EQ(dlg.CountryNameFromCode(""), "");
+}
+
+TEST_F(ConfirmDlgTest, OutputFolderOfARequestPath)
+{
+    EXPECT_EQ(CConfirmDlg::GetOutputFolder("/a/b/req.csr"), "/a/b/");
+    EXPECT_EQ(CConfirmDlg::GetOutputFolder("/req.csr"), "/");
+    EXPECT_EQ(CConfirmDlg::GetOutputFolder("req.csr"), "");
+    EXPECT_EQ(CConfirmDlg::GetOutputFolder(""), "");
+}
+
+TEST_F(ConfirmDlgTest, CnfThatCannotBeWrittenShowsTheErrorInsteadOfTheSummary)
+{
+    record.SetCnfPath((Dir() / "missing" / "req.cnf").string().c_str());
+    Enter();
+    const std::string expected = std::string("There were problems creating") +
+                                 std::string(45, ' ') + "Request File. Please Check the" +
+                                 std::string(59, ' ') + "details you entered";
+    EXPECT_EQ(Result(), expected);
+    EXPECT_EQ(expected.size(), 181u);
+    EXPECT_TRUE(Contains(LogTexts(), "Can not access .cnf file"));
+    EXPECT_FALSE(Contains(LogTexts(), "configuration file is created successfully"));
+    EXPECT_TRUE(CheckBoxEnabled());
+}
+
+TEST_F(ConfirmDlgTest, FinishMakesTheRequestTheKeyAndTheContents)
+{
+    Enter();
+    ASSERT_EQ(Page().ValidatePage(), 1);
+
+    const std::string verify = step5_test::VerifyRequest(Csr());
+    EXPECT_NE(verify.find("verify OK"), std::string::npos) << verify;
+    EXPECT_NE(verify.find("C = FI, ST = Uusimaa, L = Espoo, O = Acme Oy, OU = Devices, "
+                          "CN = Acme Developer"),
+              std::string::npos)
+        << verify;
+    const std::string asn1 = step5_test::Asn1Parse(Csr());
+    EXPECT_EQ(step5_test::ExtensionValueHex(asn1, kImeiKey),
+              "30110C0F313233343536373839303132333435");
+
+    const std::string key = (Dir() / "dev.key").string();
+    struct stat info {};
+    ASSERT_EQ(::stat(key.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_TRUE(step5_test::KeyOpensWith(key, kPassPhrase));
+    EXPECT_FALSE(step5_test::KeyOpensWith(key, "wrong-phrase"));
+
+    const std::string contents = ReadBytes(Dir() / "CsrContents.txt");
+    EXPECT_NE(contents.find("Certificate Request:"), std::string::npos);
+
+    CConfirmDlg& dlg = Page();
+    EXPECT_EQ(Result(), Text(177));
+    EXPECT_EQ(dlg.GetDlgItemText(CConfirmDlg::IDC_GROUP),
+              "Developer Certificate Request File Created");
+    EXPECT_EQ(dlg.GetDlgItemText(CConfirmDlg::IDC_INFO_TEXT), Text(180));
+    EXPECT_EQ(Text(180).size(), 303u);
+    EXPECT_TRUE(dlg.IsWindowVisible(CConfirmDlg::IDC_PORTAL_LINK));
+    EXPECT_EQ(dlg.GetDlgItemText(CConfirmDlg::IDC_PORTAL_LINK), Text(272));
+    EXPECT_FALSE(CheckBoxEnabled());
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(ui.Messages()[0].text, Text(177));
+    EXPECT_EQ(ui.Messages()[0].caption, "Success!");
+    EXPECT_EQ(ui.Messages()[0].style, MB_OK);
+    EXPECT_FALSE(ui.Messages()[0].waitCursor);
+    EXPECT_FALSE(platform::ui::WaitCursor::IsActive());
+
+    const auto log = LogTexts();
+    for (const char* line : {"Ceritication request genaration process started...",
+                             "CSR Gen Complete", "Confirm dialog has been validated"})
+        EXPECT_TRUE(Contains(log, line)) << line;
+    // The pass phrase went into the key's encryption, nowhere else.
+    EXPECT_TRUE(step5_test::FilesHolding(Dir(), kPassPhrase).empty());
+    EXPECT_EQ(Result().find(kPassPhrase), std::string::npos);
+}
+
+TEST_F(ConfirmDlgTest, FinishWithTheBoxTickedShowsThePrintedRequest)
+{
+    Enter();
+    Page().Item<QCheckBox>(CConfirmDlg::IDC_VIEW_CSR)->click();
+    ASSERT_EQ(Page().ValidatePage(), 1);
+    std::string expected;
+    for (const char c : ReadBytes(Dir() / "CsrContents.txt")) {
+        if (c == '\n')
+            expected += "\r\r\n";
+        else
+            expected += c;
+    }
+    EXPECT_EQ(Result(), expected);
+    EXPECT_TRUE(Contains(LogTexts(), ".csr file contents are displayed"));
+    EXPECT_EQ(ui.Messages().size(), 1u);
+    EXPECT_FALSE(CheckBoxEnabled());
+}
+
+TEST_F(ConfirmDlgTest, AnExistingKeyIsLoadedNotReplaced)
+{
+    Enter();
+    ASSERT_EQ(Page().ValidatePage(), 1);
+    const std::string key = ReadBytes(Dir() / "dev.key");
+    record.SetKeyExists(false); // only the driver's own test counts
+    Enter();
+    ASSERT_EQ(Page().ValidatePage(), 1);
+    EXPECT_EQ(ReadBytes(Dir() / "dev.key"), key);
+}
+
+TEST_F(ConfirmDlgTest, AnswersThatCouldNotBeSavedAreNotGenerated)
+{
+    // The template file cannot be written while the page is entered ...
+    const std::string saved = ReadBytes(Dir() / "SSLStoreDefault.txt");
+    std::filesystem::remove(Dir() / "SSLStoreDefault.txt");
+    std::filesystem::create_directory(Dir() / "SSLStoreDefault.txt");
+    Enter();
+    EXPECT_FALSE(Page().IsTemplateSaved());
+    // ... and holds its older answers again when Finish is pressed.
+    std::filesystem::remove(Dir() / "SSLStoreDefault.txt");
+    WriteBytes(Dir() / "SSLStoreDefault.txt", saved);
+
+    EXPECT_EQ(Page().ValidatePage(), 0);
+    EXPECT_EQ(Result(), Text(178));
+    EXPECT_FALSE(CheckBoxEnabled());
+    EXPECT_FALSE(Exists("req.csr"));
+    EXPECT_FALSE(Exists("dev.key"));
+    EXPECT_TRUE(ui.Messages().empty());
+
+    Enter(); // saved this time
+    EXPECT_EQ(Page().ValidatePage(), 1);
+}
+
+// The driver's failures, each injected into a real run; every one leaves the wizard able to
+// Finish again once the fault is gone.
+TEST_F(ConfirmDlgTest, FailuresOfFinish)
+{
+    const std::string dir = Dir().string();
+    struct Case {
+        const char* name;
+        bool acs;
+        std::function<void()> inject; // after entering the page
+        int message;
+        bool checkBoxEnabled;
+        bool csrStays;
+        std::string logLine;
+        std::function<void()> repair;
+    };
+    const Case cases[] = {
+        {"R: template file removed", false,
+         [&] { std::filesystem::remove(Dir() / "SSLStoreDefault.txt"); }, 178, false, false,
+         "config file does not exist or loading of config falied", [&] { Enter(); }},
+        {"G: request folder gone", false,
+         [&] {
+             std::filesystem::create_directory(Dir() / "out");
+             record.SetCsrPath((dir + "/out/req.csr").c_str());
+             std::filesystem::remove(Dir() / "out");
+         },
+         178, false, false, "CSR Gen Failed",
+         [&] { std::filesystem::create_directory(Dir() / "out"); }},
+        {"G: wrong pass phrase of an existing key", false,
+         [&] {
+             ASSERT_TRUE(step5_test::Run("openssl genrsa -aes128 -passout pass:other -out " + dir +
+                                         "/dev.key 1024")
+                             .first == 0);
+         },
+         178, false, false, "CSR Gen Failed", [&] { record.SetKeyPassword("other"); }},
+        {"A: certificate unreadable", true,
+         [&] { WriteBytes(Dir() / "acs.cer", "not a certificate"); }, 204, true, false,
+         "Failed to append ACS to .csr",
+         [&] { step5_test::WriteAcsIdentity(dir + "/acs.cer", dir + "/acs.key", kAcsPassPhrase); }},
+        {"A: key not the certificate's", true,
+         [&] {
+             step5_test::WriteAcsIdentity(dir + "/other.cer", dir + "/acs.key", kAcsPassPhrase);
+         },
+         204, true, false, "Failed to append ACS to .csr",
+         [&] {
+             std::filesystem::copy_file(Dir() / "other.cer", Dir() / "acs.cer",
+                                        std::filesystem::copy_options::overwrite_existing);
+         }},
+        {"P: contents path unwritable", false,
+         [&] { std::filesystem::create_directory(Dir() / "CsrContents.txt"); }, 181, false, true,
+         "Error opening a file to write" + std::string(36, ' ') +
+             "the content of certificate request!",
+         [&] { std::filesystem::remove(Dir() / "CsrContents.txt"); }},
+        {"O: contents file not reopenable", false, [&] { page->failReopen = true; }, 176, true,
+         true, "CSR Gen Complete", [&] { page->failReopen = false; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A fresh start for each case.
+        delete page;
+        page = nullptr;
+        for (const auto& entry : std::filesystem::directory_iterator(Dir()))
+            std::filesystem::remove_all(entry.path());
+        ASSERT_NE(sslStore.CreateDefaultFile(), nullptr);
+        record.SetAcsPubId(false);
+        FillAnswers();
+        if (c.acs) {
+            step5_test::WriteAcsIdentity(dir + "/acs.cer", dir + "/acs.key", kAcsPassPhrase);
+            UseAcs(dir + "/acs.cer", dir + "/acs.key");
+        }
+        ui.Clear();
+        Enter();
+        c.inject();
+
+        EXPECT_EQ(Page().ValidatePage(), 0);
+        EXPECT_EQ(Result(), Text(c.message));
+        EXPECT_EQ(CheckBoxEnabled(), c.checkBoxEnabled);
+        EXPECT_EQ(Exists("req.csr") || Exists("out/req.csr"), c.csrStays);
+        EXPECT_TRUE(Contains(LogTexts(), c.logLine)) << c.logLine;
+        EXPECT_TRUE(ui.Messages().empty()); // only success gets a message box
+        EXPECT_FALSE(platform::ui::WaitCursor::IsActive());
+        EXPECT_EQ(Page().GetDlgItemText(CConfirmDlg::IDC_GROUP), Text(143));
+        EXPECT_FALSE(Page().IsWindowVisible(CConfirmDlg::IDC_PORTAL_LINK));
+
+        // A key that the failed run made is the one the next run uses.
+        const std::string keyBefore =
+            Exists("dev.key") ? ReadBytes(Dir() / "dev.key") : std::string();
+        c.repair();
+        EXPECT_EQ(Page().ValidatePage(), 1);
+        EXPECT_NE(step5_test::VerifyRequest(record.GetCsrPath()).find("verify OK"),
+                  std::string::npos);
+        if (!c.acs && !keyBefore.empty()) {
+            EXPECT_EQ(ReadBytes(Dir() / "dev.key"), keyBefore);
+        }
+    }
+}
+
+TEST_F(ConfirmDlgTest, FinishWithAnAcsPublisherIdAppendsItsCertificate)
+{
+    const std::string dir = Dir().string();
+    step5_test::WriteAcsIdentity(dir + "/acs.cer", dir + "/acs.key", kAcsPassPhrase);
+    UseAcs(dir + "/acs.cer", dir + "/acs.key");
+    Enter();
+    EXPECT_NE(Result().find("Private Key File: " + dir + "/acs.key\r\r\n"), std::string::npos);
+    ASSERT_EQ(Page().ValidatePage(), 1);
+
+    EXPECT_FALSE(Exists("dev.key")); // no key is made
+    const std::string csr = ReadBytes(Csr());
+    const std::size_t end = csr.find("-----END CERTIFICATE REQUEST-----\n");
+    ASSERT_NE(end, std::string::npos);
+    const std::string request = csr.substr(0, end + 34);
+    const std::string appended = csr.substr(end + 34);
+    EXPECT_EQ(request.find('\r'), std::string::npos);
+    std::string certificate = ReadBytes(Dir() / "acs.cer");
+    std::string withCrLf;
+    for (const char c : certificate)
+        withCrLf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    EXPECT_EQ(appended, withCrLf);
+
+    EXPECT_NE(step5_test::VerifyRequest(Csr()).find("verify OK"), std::string::npos);
+    EXPECT_EQ(step5_test::RequestPublicKey(Csr()),
+              step5_test::CertificatePublicKey(dir + "/acs.cer"));
+    const auto log = LogTexts();
+    EXPECT_TRUE(Contains(log, "Using ACS Pub ID to sign .csr"));
+    EXPECT_TRUE(Contains(log, "Appending ACS to .csr"));
+    EXPECT_TRUE(step5_test::FilesHolding(Dir(), kAcsPassPhrase).empty());
+}
+
+TEST_F(ConfirmDlgTest, PagePictures)
+{
+    Enter();
+    EXPECT_TRUE(vantrel_test::GrabToPng(&Page(), step5_test::PicturePath(Dir(), "step5-entered")));
+    ASSERT_EQ(Page().ValidatePage(), 1);
+    EXPECT_TRUE(vantrel_test::GrabToPng(&Page(), step5_test::PicturePath(Dir(), "step5-finished")));
+}
+
+} // namespace

@@ -1,0 +1,549 @@
+#include "wizard/VantrelDlg.h"
+
+#include "core/AppLog.h"
+#include "core/AppStore.h"
+#include "core/RequestData.h"
+#include "core/SslStore.h"
+#include "platform/Files.h"
+#include "platform/ui/Ui.h"
+#include "resources/icons/VantrelIcon.h"
+#include "resources/StringTable.h"
+#include "wizard/AboutDlg.h"
+#include "wizard/base/DialogPage.h"
+#include "wizard/controls/SummaryText.h"
+#include "wizard/pages/CertExtensionDlg.h"
+#include "wizard/pages/ConfirmDlg.h"
+#include "wizard/pages/DevAccessDlg.h"
+#include "wizard/pages/KeyInformationDlg.h"
+#include "wizard/pages/PersonalDlg.h"
+#include "wizard/Text.h"
+#include "wizard/WizardPage.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVariant>
+
+namespace {
+
+enum : int {
+    IDS_ABOUTBOX = 101,
+    IDS_NEXT = 107,
+    IDS_BACK = 108,
+    IDS_EXIT = 109,
+    IDS_FINISH = 110,
+    IDS_EXIT_QUESTION = 112,
+    IDS_CONFIRM = 113,
+    IDS_CAPTION = 114,
+    IDS_NOTICE = 166,
+    IDS_ERROR = 171,
+    IDS_CLOSE = 175,
+    IDS_START = 273,
+    IDS_PAGES_FAILED = 291,
+};
+
+// Step 1's output-file edit, emptied when a new cycle starts.
+constexpr int IDC_OUTPUT_FILE = 1034;
+
+// The pages lie in the upper area; the notice line and the buttons below them.
+constexpr QRect kPageArea(10, 10, 640, 400);
+
+constexpr ControlSpec kControls[] = {
+    {CVantrelDlg::IDC_BACK, ControlKind::PushButton, "&Back", QRect(396, 426, 80, 28), CS_DISABLED},
+    {CVantrelDlg::IDC_NEXT, ControlKind::PushButton, "&Next", QRect(482, 426, 80, 28), CS_NONE},
+    {CVantrelDlg::IDC_EXIT, ControlKind::PushButton, "E&xit", QRect(570, 426, 80, 28), CS_NONE},
+    {CVantrelDlg::IDC_NOTICE, ControlKind::SummaryText, "", QRect(12, 426, 370, 34), CS_NONE},
+};
+
+// The order in which a cycle's pages are created and deleted.
+constexpr int kCreationOrder[] = {1, 2, 5, 3, 4};
+constexpr int kDeletionOrder[] = {1, 3, 2, 4, 5};
+
+CAppLog* Log()
+{
+    return CAppLog::GetInstance();
+}
+
+// As a dialog that gets the focus hands it on, the first control that takes Tab gets it.
+void FocusFirstControl(QWidget* page)
+{
+    for (QWidget* widget = page->nextInFocusChain(); widget != nullptr && widget != page;
+         widget = widget->nextInFocusChain()) {
+        if (page->isAncestorOf(widget) && widget->isEnabled() && widget->isVisibleTo(page) &&
+            (widget->focusPolicy() & Qt::TabFocus) != 0) {
+            widget->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+    page->setFocus(Qt::OtherFocusReason);
+}
+
+// Clears a flag when the handler that set it returns.
+class BusyScope {
+public:
+    explicit BusyScope(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~BusyScope() { m_flag = false; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+} // namespace
+
+CVantrelDlg::CVantrelDlg(QWidget* parent)
+    : QDialog(parent), CControlHost(this), m_hIcon(QPixmap(kVantrelIconXpm))
+{
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(kWidth, kHeight);
+}
+
+CVantrelDlg::~CVantrelDlg()
+{
+    DestroyPages();
+}
+
+std::span<const ControlSpec> CVantrelDlg::Controls() const
+{
+    return kControls;
+}
+
+void CVantrelDlg::CreateFrame()
+{
+    if (m_bCreated)
+        return;
+    m_bCreated = true;
+    CreateControls(Controls());
+    m_ctlNotice = Item<CSummaryText>(IDC_NOTICE);
+    if (m_ctlNotice != nullptr) {
+        // One line of text: no focus, no scroll bars.
+        m_ctlNotice->setFocusPolicy(Qt::NoFocus);
+        m_ctlNotice->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_ctlNotice->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    OnClicked(IDC_BACK, [this] { OnBack(); });
+    OnClicked(IDC_NEXT, [this] { OnNext(); });
+    OnClicked(IDC_EXIT, [this] { OnExit(); });
+    OnInitDialog();
+}
+
+int CVantrelDlg::DoModal()
+{
+    CreateFrame();
+    return exec();
+}
+
+bool CVantrelDlg::OnInitDialog()
+{
+    const std::string& aboutText = resources::LoadString(IDS_ABOUTBOX);
+    if (!aboutText.empty()) {
+        m_pSystemMenu = new QMenu(this);
+        QAction* about = m_pSystemMenu->addAction(ToQt(aboutText));
+        about->setData(IDM_ABOUTBOX);
+    }
+    setWindowIcon(m_hIcon);
+    Log()->LogInfo("Initialization started..");
+    setWindowTitle(ToQt(resources::LoadString(IDS_CAPTION)));
+    InitButtonTexts();
+    EnableBack(false);
+    const bool created = CreatePages() != 0;
+    m_nStep = 1;
+    if (created)
+        ShowPage(1);
+    else
+        OnCreatePagesFailed();
+    return false;
+}
+
+void CVantrelDlg::InitButtonTexts()
+{
+    SetDlgItemString(IDC_BACK, IDS_BACK);
+    SetDlgItemString(IDC_NEXT, IDS_NEXT);
+    SetDlgItemString(IDC_EXIT, IDS_EXIT);
+    if (m_ctlNotice != nullptr)
+        m_ctlNotice->SetColor(0, 0, 200);
+    SetDlgItemText(IDC_NOTICE, resources::LoadString(IDS_NOTICE));
+}
+
+bool CVantrelDlg::SetDlgItemString(int controlId, int stringId)
+{
+    SetDlgItemText(controlId, resources::LoadString(stringId));
+    return true;
+}
+
+void CVantrelDlg::EnableBack(bool enable)
+{
+    EnableWindow(IDC_BACK, enable);
+}
+
+void CVantrelDlg::SetNextText(int stringId)
+{
+    SetDlgItemString(IDC_NEXT, stringId);
+}
+
+void CVantrelDlg::SetExitText(int stringId)
+{
+    SetDlgItemString(IDC_EXIT, stringId);
+}
+
+std::unique_ptr<CDialogPage>& CVantrelDlg::PageSlot(int step)
+{
+    switch (step) {
+    case 1:
+        return m_pDevAccessDlg;
+    case 2:
+        return m_pKeyInformationDlg;
+    case 3:
+        return m_pPersonalDlg;
+    case 4:
+        return m_pCertExtensionDlg;
+    default:
+        return m_pConfirmDlg;
+    }
+}
+
+CDialogPage* CVantrelDlg::GetPage(int step) const
+{
+    switch (step) {
+    case 1:
+        return m_pDevAccessDlg.get();
+    case 2:
+        return m_pKeyInformationDlg.get();
+    case 3:
+        return m_pPersonalDlg.get();
+    case 4:
+        return m_pCertExtensionDlg.get();
+    case 5:
+        return m_pConfirmDlg.get();
+    default:
+        return nullptr;
+    }
+}
+
+CWizardPage* CVantrelDlg::Wizard(int step) const
+{
+    return dynamic_cast<CWizardPage*>(GetPage(step));
+}
+
+CDialogPage* CVantrelDlg::NewPage(int step, CConfigObject* section)
+{
+    CRequestData* record = m_pRequestData.get();
+    CSslStore* sslStore = m_pSslStore.get();
+    CAppStore* appStore = m_pAppStore.get();
+    switch (step) {
+    case 1:
+        return new CDevAccessDlg(record, sslStore, appStore, section);
+    case 2:
+        return new CKeyInformationDlg(record, sslStore, appStore, section);
+    case 3:
+        return new CPersonalDlg(record, sslStore, appStore, section);
+    case 4:
+        return new CCertExtensionDlg(record, sslStore, appStore, section);
+    case 5:
+        return new CConfirmDlg(record, sslStore, appStore, section);
+    default:
+        return nullptr;
+    }
+}
+
+void CVantrelDlg::SaveWithoutValidation(int step)
+{
+    CDialogPage* page = GetPage(step);
+    if (step == 2) {
+        if (auto* keyPage = dynamic_cast<CKeyInformationDlg*>(page))
+            keyPage->SaveToRequestData();
+    } else if (step == 3) {
+        if (auto* personalPage = dynamic_cast<CPersonalDlg*>(page))
+            personalPage->SaveToStore();
+    } else if (step == 4) {
+        if (auto* extensionPage = dynamic_cast<CCertExtensionDlg*>(page))
+            extensionPage->SaveToStore();
+    }
+}
+
+int CVantrelDlg::CreatePages()
+{
+    m_pSslStore = std::make_unique<CSslStore>();
+    m_pSslTree = m_pSslStore->Load();
+    if (m_pSslTree == nullptr)
+        m_pSslTree = m_pSslStore->CreateDefaultFile();
+    // No page may hold a section of a tree that does not exist.
+    if (m_pSslTree == nullptr)
+        return 0;
+
+    m_pAppStore = std::make_unique<CAppStore>();
+    m_pAppStore->SetFileName("AppStore.txt");
+    m_pAppTree = m_pAppStore->CreateDefaultFile();
+    if (m_pAppTree == nullptr)
+        return 0;
+
+    m_pRequestData = std::make_unique<CRequestData>();
+    for (const int step : kCreationOrder) {
+        CConfigObject* section = nullptr;
+        if (step == 3)
+            section = m_pSslTree->FindSection("[req_distinguished_name]");
+        else if (step == 4)
+            section = m_pSslTree->FindSection("[extensions_text]");
+        std::unique_ptr<CDialogPage> page(NewPage(step, section));
+        if (!page || dynamic_cast<CWizardPage*>(page.get()) == nullptr || !page->Create(this))
+            return 0;
+        page->setGeometry(kPageArea);
+        PageSlot(step) = std::move(page);
+    }
+    m_bPagesCreated = true;
+    Log()->Log(LOG_INFO, "All Dialog Objects are created");
+    return 1;
+}
+
+void CVantrelDlg::DestroyPages()
+{
+    m_bPagesCreated = false;
+    for (const int step : kDeletionOrder)
+        PageSlot(step).reset();
+    m_pRequestData.reset();
+    m_pSslStore.reset();
+    m_pSslTree = nullptr;
+    if (m_pAppStore) {
+        platform::RemoveFile(m_pAppStore->GetFileName());
+        m_pAppStore.reset();
+    }
+    m_pAppTree = nullptr;
+}
+
+void CVantrelDlg::OnCreatePagesFailed()
+{
+    Log()->Log(LOG_ERROR, "Error creating all dialogs!!");
+    // What was made of the cycle goes: no page of an incomplete set is ever shown or driven.
+    DestroyPages();
+    EnableBack(false);
+    EnableWindow(IDC_NEXT, false);
+    MessageBox(resources::LoadString(IDS_PAGES_FAILED), resources::LoadString(IDS_ERROR),
+               MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CVantrelDlg::ShowPage(int step)
+{
+    if (CDialogPage* page = GetPage(step)) {
+        page->show();
+        FocusFirstControl(page);
+    }
+}
+
+void CVantrelDlg::HidePage(int step)
+{
+    if (CDialogPage* page = GetPage(step))
+        page->hide();
+}
+
+void CVantrelDlg::OnNext()
+{
+    if (m_bBusy || !m_bPagesCreated)
+        return;
+    const BusyScope busy(m_bBusy);
+    switch (m_nStep) {
+    case 1:
+        if (Wizard(1)->ValidatePage() == 1) {
+            Wizard(1)->OnLeavePage();
+            HidePage(1);
+            Wizard(2)->OnEnterPage();
+            ShowPage(2);
+            EnableBack(true);
+            m_nStep = 2;
+        }
+        break;
+    case 2:
+        if (Wizard(2)->ValidatePage() == 1) {
+            Wizard(2)->OnLeavePage();
+            HidePage(2);
+            Wizard(3)->OnEnterPage();
+            ShowPage(3);
+            m_nStep = 3;
+        }
+        break;
+    case 3:
+        if (Wizard(3)->ValidatePage() == 1) {
+            Wizard(3)->OnLeavePage();
+            HidePage(3);
+            ShowPage(4);
+            Wizard(4)->OnEnterPage();
+            m_nStep = 4;
+        }
+        break;
+    case 4:
+        if (Wizard(4)->ValidatePage() == 1) {
+            Wizard(4)->OnLeavePage();
+            HidePage(4);
+            Wizard(5)->OnEnterPage(); // the page shows and focuses itself
+            SetNextText(IDS_FINISH);
+            m_nStep = 5;
+        }
+        break;
+    case 5:
+        OnFinish();
+        break;
+    case 6:
+        OnStart();
+        break;
+    default:
+        break;
+    }
+}
+
+void CVantrelDlg::OnFinish()
+{
+    // The success message runs a nested loop: neither button may start anything meanwhile.
+    EnableWindow(IDC_NEXT, false);
+    EnableBack(false);
+    const int result = Wizard(5)->ValidatePage();
+    EnableWindow(IDC_NEXT, true);
+    if (result != 0) {
+        SetNextText(IDS_START);
+        SetExitText(IDS_CLOSE);
+        Log()->Log(LOG_INFO, "Certficate Creation Successful");
+        m_nStep = 6;
+    } else {
+        EnableBack(true);
+        Log()->Log(LOG_INFO, "Certficate Creation failed");
+    }
+}
+
+void CVantrelDlg::OnStart()
+{
+    Wizard(5)->OnLeavePage();
+    HidePage(5);
+    DestroyPages();
+    m_nStep = 1;
+    SetNextText(IDS_NEXT);
+    if (CreatePages() == 0) {
+        OnCreatePagesFailed();
+        return;
+    }
+    ShowPage(1);
+    EnableBack(false);
+    GetPage(1)->SetDlgItemText(IDC_OUTPUT_FILE, "");
+}
+
+void CVantrelDlg::OnBack()
+{
+    if (m_bBusy || !m_bPagesCreated)
+        return;
+    const BusyScope busy(m_bBusy);
+    SetDlgItemString(IDC_EXIT, IDS_EXIT);
+    switch (m_nStep) {
+    case 2:
+        m_nStep = 1;
+        SaveWithoutValidation(2);
+        HidePage(2);
+        Wizard(1)->OnEnterPage();
+        ShowPage(1);
+        EnableBack(false);
+        break;
+    case 3:
+        m_nStep = 2;
+        SaveWithoutValidation(3);
+        HidePage(3);
+        Wizard(2)->OnEnterPage();
+        ShowPage(2);
+        break;
+    case 4:
+        m_nStep = 3;
+        SaveWithoutValidation(4);
+        HidePage(4);
+        Wizard(3)->OnEnterPage();
+        ShowPage(3);
+        break;
+    case 5:
+        EnableWindow(IDC_NEXT, true);
+        m_nStep = 4;
+        HidePage(5);
+        ShowPage(4);
+        SetNextText(IDS_NEXT);
+        Wizard(4)->OnEnterPage();
+        break;
+    default:
+        break; // Back is disabled on steps 1 and 6
+    }
+}
+
+bool CVantrelDlg::AskExit()
+{
+    if (MessageBox(resources::LoadString(IDS_EXIT_QUESTION), resources::LoadString(IDS_CONFIRM),
+                   MB_YESNO) != IDYES)
+        return false;
+    EndDialog(0);
+    return true;
+}
+
+void CVantrelDlg::OnExit()
+{
+    AskExit();
+}
+
+void CVantrelDlg::OnSysCommand(unsigned id, long /*param*/)
+{
+    if ((id & 0xFFF0u) == IDM_ABOUTBOX) {
+        CAboutDlg about(this);
+        about.DoModal();
+    } else if (id == SC_CLOSE) {
+        // After a successful generation only the Exit button ends the wizard.
+        if (GetDlgItemText(IDC_EXIT) != resources::LoadString(IDS_CLOSE))
+            AskExit();
+    }
+}
+
+void CVantrelDlg::EndDialog(int result)
+{
+    m_bEnded = true;
+    done(result);
+}
+
+void CVantrelDlg::closeEvent(QCloseEvent* event)
+{
+    // The window is hidden by EndDialog when the answer is Yes; the event itself never is.
+    event->ignore();
+    OnSysCommand(SC_CLOSE);
+}
+
+void CVantrelDlg::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        // Enter presses a push button that has the focus, and does nothing else.
+        auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        if (button != nullptr && button->window() == this && button->isEnabled())
+            button->click();
+        else
+            OnOK();
+        event->accept();
+        return;
+    }
+    case Qt::Key_Escape:
+        OnCancel();
+        event->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+void CVantrelDlg::reject()
+{
+    OnCancel();
+}
+
+void CVantrelDlg::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (m_pSystemMenu == nullptr)
+        return;
+    if (const QAction* chosen = m_pSystemMenu->exec(event->globalPos()))
+        OnSysCommand(chosen->data().toUInt());
+    event->accept();
+}

@@ -1,0 +1,441 @@
+#include "wizard/pages/ConfirmDlg.h"
+
+#include "core/AcsCertificate.h"
+#include "core/AppLog.h"
+#include "core/AppStore.h"
+#include "core/CertReqGenerator.h"
+#include "core/ConfigReader.h"
+#include "core/RequestData.h"
+#include "core/SslStore.h"
+#include "platform/Files.h"
+#include "platform/ui/Ui.h"
+#include "resources/StringTable.h"
+#include "wizard/controls/HyperLink.h"
+#include "wizard/controls/SummaryText.h"
+#include "wizard/pages/GapLink.h"
+#include "wizard/Text.h"
+
+#include <memory>
+#include <openssl/err.h>
+#include <openssl/x509.h>
+#include <QRect>
+#include <vector>
+
+namespace {
+
+enum : int {
+    IDS_VIEW_CSR = 142,
+    IDS_GROUP = 143,
+    IDS_INFO = 144,
+    IDS_CONTENTS_NOT_FOUND = 176,
+    IDS_CREATED = 177,
+    IDS_PROBLEMS = 178,
+    IDS_GROUP_CREATED = 179,
+    IDS_INFO_CREATED = 180,
+    IDS_PRINT_FAILED = 181,
+    IDS_IMEIS = 182,
+    IDS_CAPABILITIES = 187,
+    IDS_CSR_FILE = 188,
+    IDS_KEY_FILE = 189,
+    IDS_NO_CNF = 190,
+    IDS_DER_PREFIX = 191,
+    IDS_ACS_FAILED = 204,
+    IDS_SUCCESS = 211,
+    IDS_PORTAL_ADDRESS = 272,
+    IDS_COUNTRY = 118,
+    IDS_STATE = 119,
+    IDS_CITY = 120,
+    IDS_COMPANY = 122,
+    IDS_DIVISION = 123,
+    IDS_COMMON_NAME = 124,
+};
+
+constexpr const char* kKeyImeis = "1.2.826.0.1.1796587.1.1.1.1";
+constexpr const char* kKeyCapabilities = "1.2.826.0.1.1796587.1.1.1.6";
+constexpr const char* kContentsFileName = "CsrContents.txt";
+// The blanks in the info text leave room for the portal link.
+constexpr int kLinkGapLength = 103;
+// A summary line ends as the string table's line breaks do.
+constexpr const char* kSummaryLineEnd = "\r\r\n";
+
+// The runs of blanks make the result area wrap the text into three lines.
+constexpr const char* kCnfErrorText = "There were problems creating"
+                                      "                                             "
+                                      "Request File. Please Check the"
+                                      "                                                   "
+                                      "        "
+                                      "details you entered";
+
+constexpr ControlSpec kControls[] = {
+    {-1, ControlKind::Picture, "step5", QRect(8, 8, 128, 384), CS_NONE},
+    {CConfirmDlg::IDC_GROUP, ControlKind::GroupBox, "", QRect(144, 8, 488, 384), CS_NONE},
+    {CConfirmDlg::IDC_INFO_TEXT, ControlKind::SummaryText, "", QRect(156, 30, 464, 94), CS_NONE},
+    {CConfirmDlg::IDC_PORTAL_LINK, ControlKind::HyperLink, "", QRect(156, 104, 300, 18), CS_HIDDEN},
+    {CConfirmDlg::IDC_RESULT, ControlKind::ResultText, "", QRect(156, 130, 464, 212), CS_NONE},
+    {CConfirmDlg::IDC_VIEW_CSR, ControlKind::CheckBox, "", QRect(156, 352, 300, 24), CS_NONE},
+};
+
+CAppLog* Log()
+{
+    return CAppLog::GetInstance();
+}
+
+const std::string& Text(int id)
+{
+    return resources::LoadString(id);
+}
+
+void AppendLabelValue(std::string& text, const std::string& label, const std::string& value)
+{
+    text += label;
+    text += ' ';
+    text += TrimWhite(value);
+    text += kSummaryLineEnd;
+}
+
+} // namespace
+
+CConfirmDlg::CConfirmDlg(CRequestData* requestData, CSslStore* sslStore, CAppStore* appStore,
+                         CConfigObject* section, QWidget* /*parent: given to Create*/)
+    : CPageContext(requestData, sslStore, appStore, section)
+{
+}
+
+std::span<const ControlSpec> CConfirmDlg::Controls() const
+{
+    return kControls;
+}
+
+bool CConfirmDlg::OnInitDialog()
+{
+    m_ctlInfoText = Item<CSummaryText>(IDC_INFO_TEXT);
+    m_ctlPortalLink = Item<CHyperLink>(IDC_PORTAL_LINK);
+    // The blanks before the link would otherwise widen the text past its control.
+    if (m_ctlInfoText != nullptr) {
+        m_ctlInfoText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_ctlInfoText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    InitTexts();
+    return true;
+}
+
+void CConfirmDlg::InitTexts()
+{
+    SetDlgItemString(this, IDC_VIEW_CSR, IDS_VIEW_CSR);
+    SetDlgItemString(this, IDC_GROUP, IDS_GROUP);
+    SetDlgItemText(IDC_INFO_TEXT, Text(IDS_INFO));
+}
+
+void CConfirmDlg::showEvent(QShowEvent* event)
+{
+    CDialogPage::showEvent(event);
+    PlaceLink();
+}
+
+void CConfirmDlg::resizeEvent(QResizeEvent* event)
+{
+    CDialogPage::resizeEvent(event);
+    PlaceLink();
+}
+
+void CConfirmDlg::PlaceLink()
+{
+    if (m_ctlInfoText != nullptr && m_ctlPortalLink != nullptr && !m_ctlPortalLink->isHidden())
+        PlaceLinkInGap(m_ctlInfoText, m_ctlPortalLink, kLinkGapLength, GapFallback::BelowText);
+}
+
+int CConfirmDlg::OnEnterPage()
+{
+    Log()->Log(LOG_INFO, "Entered in Confirm dialog ");
+    SetDlgItemText(IDC_RESULT, "");
+    show();
+    setFocus(Qt::OtherFocusReason);
+    if (QWidget* mainWindow = window(); mainWindow->isVisible())
+        mainWindow->repaint();
+
+    // Finish generates from the saved file: it must hold what the summary shows.
+    m_bTemplateSaved = m_pSslStore != nullptr && m_pSslStore->Save();
+
+    const std::string cnfPath = m_pRequestData != nullptr ? m_pRequestData->GetCnfPath() : "";
+    if (WriteCnfFile(cnfPath))
+        ShowSummary(cnfPath);
+    EnableWindow(IDC_VIEW_CSR, true);
+    return 1;
+}
+
+void CConfirmDlg::OnLeavePage()
+{
+}
+
+int CConfirmDlg::ValidatePage()
+{
+    return GenerateRequest();
+}
+
+bool CConfirmDlg::WriteCnfFile(const std::string& path)
+{
+    FILE* file = platform::OpenTextFile(path, "w");
+    if (file == nullptr) {
+        SetDlgItemText(IDC_RESULT, kCnfErrorText);
+        Log()->Log(LOG_ERROR, "Can not access .cnf file");
+        return false;
+    }
+    Log()->Log(LOG_INFO, "configuration file creation started");
+
+    std::string text;
+    for (const char* name : {"[req]", "[req_distinguished_name]"}) {
+        if (CConfigObject* section = m_pSslStore->FindSection(name))
+            text += section->FormatText();
+    }
+    BuildExtendSection(text);
+
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) {
+        // A file cut short would not say what the request holds.
+        SetDlgItemText(IDC_RESULT, kCnfErrorText);
+        Log()->Log(LOG_ERROR, "Can not access .cnf file");
+        return false;
+    }
+    Log()->Log(LOG_INFO, "configuration file is created successfully");
+    return true;
+}
+
+void CConfirmDlg::BuildExtendSection(std::string& text)
+{
+    CConfigObject* extend = m_pSslStore->FindSection("[extend]");
+    CConfigObject* values = m_pSslStore->FindSection("[extensions_text]");
+    if (extend == nullptr || values == nullptr)
+        return;
+    text += extend->GetName();
+    text += '\n';
+    for (CConfigEntry* entry = extend->GetFirstEntry(); entry != nullptr;
+         entry = extend->GetNextEntry()) {
+        const std::string& key = entry->GetKey();
+        Log()->Log(LOG_INFO, "Field name is [%s] ", key.c_str());
+        const CConfigEntry* source = values->FindEntry(key.c_str());
+        const std::string value = source != nullptr ? source->GetValue() : std::string();
+        Log()->Log(LOG_INFO, "Field Conversion for [%s], value [%s] ", key.c_str(), value.c_str());
+        entry->SetValue(Text(IDS_DER_PREFIX) + value);
+        text += entry->FormatLine();
+    }
+    Log()->Log(LOG_INFO, "Extensions to .cnf file are added successfully");
+}
+
+void CConfirmDlg::ShowSummary(const std::string& path)
+{
+    FILE* file = platform::OpenTextFile(path, "r");
+    if (file == nullptr) {
+        const std::string& message = Text(IDS_NO_CNF);
+        SetDlgItemText(IDC_RESULT, message);
+        Log()->Log(LOG_ERROR, "%s", message.c_str());
+        return;
+    }
+
+    std::string text;
+    const CRequestData* record = m_pRequestData;
+    text += Text(IDS_CSR_FILE) + TrimWhite(record->GetCsrPath()) + kSummaryLineEnd;
+    const char* keyFile = record->HasAcsPubId() ? record->GetAcsKeyFile() : record->GetKeyFile();
+    text += Text(IDS_KEY_FILE) + TrimWhite(keyFile) + kSummaryLineEnd;
+    if (CConfigObject* subject = m_pSslStore->FindSection("[req_distinguished_name]"))
+        AppendPersonalSummary(text, subject);
+    if (CConfigObject* extensions = m_pSslStore->FindSection("[extensions_text]"))
+        AppendExtensionSummary(text, extensions);
+
+    SetDlgItemText(IDC_RESULT, "Updating...");
+    UpdateWindow(IDC_RESULT);
+    SetDlgItemText(IDC_RESULT, text);
+    SelectAllText(IDC_RESULT);
+    Log()->Log(LOG_INFO, "Request details entered by the user are displayed on edit box");
+    std::fclose(file);
+}
+
+void CConfirmDlg::AppendPersonalSummary(std::string& text, CConfigObject* section)
+{
+    if (const CConfigEntry* country = section->FindEntry("C"))
+        AppendLabelValue(text, Text(IDS_COUNTRY),
+                         CountryNameFromCode(TrimWhite(country->GetValue())));
+    const char* stateKey = section->FindEntry("ST") != nullptr ? "ST" : "S";
+    AppendSummaryLine(text, section, stateKey, Text(IDS_STATE));
+    AppendSummaryLine(text, section, "L", Text(IDS_CITY));
+    AppendSummaryLine(text, section, "O", Text(IDS_COMPANY));
+    AppendSummaryLine(text, section, "OU", Text(IDS_DIVISION));
+    AppendSummaryLine(text, section, "CN", Text(IDS_COMMON_NAME));
+}
+
+void CConfirmDlg::AppendExtensionSummary(std::string& text, CConfigObject* section)
+{
+    AppendSummaryLine(text, section, kKeyImeis, Text(IDS_IMEIS));
+    if (const CConfigEntry* bits = section->FindEntry(kKeyCapabilities))
+        AppendLabelValue(text, Text(IDS_CAPABILITIES),
+                         CapabilityNamesFromBits(TrimWhite(bits->GetValue())));
+}
+
+void CConfirmDlg::AppendSummaryLine(std::string& text, CConfigObject* section, const char* key,
+                                    const std::string& label)
+{
+    if (const CConfigEntry* entry = section->FindEntry(key))
+        AppendLabelValue(text, label, entry->GetValue());
+}
+
+std::string CConfirmDlg::CountryNameFromCode(const std::string& code) const
+{
+    CConfigObject* countries =
+        m_pAppStore != nullptr ? m_pAppStore->FindSection("[country]") : nullptr;
+    if (countries == nullptr)
+        return code;
+    for (const CConfigEntry* entry = countries->GetFirstEntry(); entry != nullptr;
+         entry = countries->GetNextEntry()) {
+        if (entry->GetValue() == code)
+            return entry->GetKey();
+    }
+    return code;
+}
+
+std::string CConfirmDlg::GetOutputFolder(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+void CConfirmDlg::ShowCsrContents(FILE* file)
+{
+    std::string text;
+    char buffer[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        for (std::size_t i = 0; i < got; ++i) {
+            if (buffer[i] == '\n')
+                text += kSummaryLineEnd;
+            else
+                text += buffer[i];
+        }
+    }
+    SetDlgItemText(IDC_RESULT, text);
+    Log()->Log(LOG_INFO, ".csr file contents are displayed");
+}
+
+FILE* CConfirmDlg::OpenContentsFile(const std::string& path)
+{
+    return platform::OpenTextFile(path, "r+");
+}
+
+int CConfirmDlg::Fail(int messageId, bool keepCheckBox)
+{
+    SetDlgItemText(IDC_RESULT, Text(messageId));
+    if (!keepCheckBox)
+        EnableWindow(IDC_VIEW_CSR, false);
+    return 0;
+}
+
+int CConfirmDlg::GenerateRequest()
+{
+    Log()->Log(LOG_INFO, "Ceritication request genaration process started...");
+    if (MakeRequest() == 0)
+        return 0;
+    // The work is done: the message is shown with the arrow cursor.
+    MessageBox(Text(IDS_CREATED), Text(IDS_SUCCESS), MB_OK);
+    Log()->Log(LOG_INFO, "Confirm dialog has been validated");
+    return 1;
+}
+
+int CConfirmDlg::MakeRequest()
+{
+    CRequestData* record = m_pRequestData;
+    if (record == nullptr || m_pSslStore == nullptr)
+        return Fail(IDS_PROBLEMS, false);
+    if (!record->HasAcsPubId())
+        record->SetKeyExists(IsFileNonEmpty(record->GetKeyFile()));
+    const platform::ui::WaitCursor waitCursor;
+
+    // The file then holds older answers than the summary shows: generating from it would
+    // make a request the user did not confirm.
+    if (!m_bTemplateSaved) {
+        Log()->Log(LOG_ERROR, "answers could not be saved to the template file");
+        return Fail(IDS_PROBLEMS, false);
+    }
+    // A tree of its own: the store's tree stays the one the pages hold.
+    CConfigReader reader;
+    const std::unique_ptr<CConfigObject> tree = reader.ParseFile(m_pSslStore->GetFileName());
+    if (!tree) {
+        Log()->Log(LOG_ERROR, "config file does not exist or loading of config falied");
+        return Fail(IDS_PROBLEMS, false);
+    }
+    CFileStore::EnsureDefaultKeys(tree.get());
+
+    // Declared after the tree, so destroyed before it.
+    CCertReqGenerator generator;
+    if (generator.Generate(tree.get(), record) != 0) {
+        Log()->Log(LOG_ERROR, "CSR Gen Failed");
+        return Fail(IDS_PROBLEMS, false);
+    }
+    Log()->Log(LOG_ERROR, "CSR Gen Complete");
+    if (record->HasAcsPubId() && AppendAcsCertificate(generator) == 0)
+        return 0;
+    return ShowOutcome(generator);
+}
+
+bool CConfirmDlg::AcsKeyMatchesCertificate(CCertReqGenerator& generator) const
+{
+    const CRequestData* record = m_pRequestData;
+    X509* certificate = nullptr;
+    bool matches = false;
+    if (LoadAcsCertificate(record->GetAcsCertFile(), &certificate) == ACS_CERT_READ) {
+        const EvpPkeyPtr key =
+            generator.LoadPrivateKey(record->GetAcsKeyFile(), record->GetAcsKeyPassword());
+        matches = key && X509_check_private_key(certificate, key.get()) == 1;
+        ERR_clear_error();
+    }
+    FreeAcsCertificate(certificate);
+    return matches;
+}
+
+int CConfirmDlg::AppendAcsCertificate(CCertReqGenerator& generator)
+{
+    Log()->Log(LOG_INFO, "Appending ACS to .csr");
+    const char* csrPath = m_pRequestData->GetCsrPath();
+    bool appended = false;
+    // A request signed by a key that is not the certificate's would be refused by the portal.
+    if (AcsKeyMatchesCertificate(generator)) {
+        std::vector<char> pem;
+        const int length = GetAcsCertificateText(m_pRequestData->GetAcsCertFile(), pem, "PEM");
+        if (length > 0) {
+            // Text mode: the appended block gets CR LF line ends.
+            if (FILE* file = platform::OpenTextFile(csrPath, "a")) {
+                const auto size = static_cast<std::size_t>(length);
+                const bool written = std::fwrite(pem.data(), 1, size, file) == size;
+                const bool closed = std::fclose(file) == 0;
+                appended = written && closed;
+            }
+        }
+    }
+    if (appended)
+        return 1;
+    platform::RemoveFile(csrPath);
+    Log()->Log(LOG_ERROR, "Failed to append ACS to .csr");
+    return Fail(IDS_ACS_FAILED, true);
+}
+
+int CConfirmDlg::ShowOutcome(CCertReqGenerator& generator)
+{
+    const std::string contentsPath =
+        GetOutputFolder(m_pRequestData->GetCsrPath()) + kContentsFileName;
+    if (generator.GetCertReqContent(contentsPath.c_str()) != 0)
+        return Fail(IDS_PRINT_FAILED, false);
+    FILE* contents = OpenContentsFile(contentsPath);
+    if (contents == nullptr)
+        return Fail(IDS_CONTENTS_NOT_FOUND, true);
+
+    EnableWindow(IDC_VIEW_CSR, false);
+    SetDlgItemText(IDC_PORTAL_LINK, Text(IDS_PORTAL_ADDRESS));
+    SetDlgItemString(this, IDC_GROUP, IDS_GROUP_CREATED);
+    if (IsDlgButtonChecked(IDC_VIEW_CSR))
+        ShowCsrContents(contents);
+    else
+        SetDlgItemText(IDC_RESULT, Text(IDS_CREATED));
+    ShowWindow(IDC_PORTAL_LINK, true);
+    SetDlgItemText(IDC_INFO_TEXT, Text(IDS_INFO_CREATED));
+    PlaceLink();
+    std::fclose(contents);
+    return 1;
+}
