@@ -513,25 +513,10 @@ void CVantrelDlg::closeEvent(QCloseEvent* event)
 
 void CVantrelDlg::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: {
-        // Enter presses a push button that has the focus, and does nothing else.
-        auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
-        if (button != nullptr && button->window() == this && button->isEnabled())
-            button->click();
-        else
-            OnOK();
-        event->accept();
-        return;
-    }
-    case Qt::Key_Escape:
-        OnCancel();
-        event->accept();
-        return;
-    default:
+    // Enter presses a push button that has the focus, and does nothing else.
+    if (!DispatchDialogKey(
+            this, event, true, [this] { OnOK(); }, [this] { OnCancel(); }))
         QDialog::keyPressEvent(event);
-    }
 }
 
 void CVantrelDlg::reject()

@@ -12,7 +12,7 @@ public:
     void ResetContent();
     int GetCount() const;
     int GetCurSel() const;
-    int SetCurSel(int index); // -1 selects nothing; no notification
+    int SetCurSel(int index);          // -1 selects nothing; no notification
     std::string GetWindowText() const; // the selected item's text, empty when none
     std::string GetLBText(int index) const;
 

@@ -10,6 +10,7 @@
 #include "wizard/Text.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialog>
@@ -17,6 +18,7 @@
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -111,28 +113,28 @@ private:
     std::function<void(bool)> m_handler;
 };
 
-QLabel* MakeStatic(QWidget* parent, const ControlSpec& spec)
+QLabel* MakeStatic(QWidget* parent, const ControlSpec& control)
 {
-    auto* label = new QLabel(ToQt(spec.text != nullptr ? spec.text : ""), parent);
+    auto* label = new QLabel(ToQt(control.text != nullptr ? control.text : ""), parent);
     label->setTextFormat(Qt::PlainText);
     Qt::Alignment horizontal = Qt::AlignLeft;
-    if ((spec.style & CS_RIGHT) != 0)
+    if ((control.style & CS_RIGHT) != 0)
         horizontal = Qt::AlignRight;
-    else if ((spec.style & CS_CENTER) != 0)
+    else if ((control.style & CS_CENTER) != 0)
         horizontal = Qt::AlignHCenter;
-    const bool severalLines = spec.geometry.height() >= 2 * label->fontMetrics().lineSpacing();
+    const bool severalLines = control.geometry.height() >= 2 * label->fontMetrics().lineSpacing();
     label->setWordWrap(severalLines);
     label->setAlignment(horizontal | (severalLines ? Qt::AlignTop : Qt::AlignVCenter));
     return label;
 }
 
-QPlainTextEdit* MakeSummaryText(QWidget* parent, const ControlSpec& spec)
+QPlainTextEdit* MakeSummaryText(QWidget* parent, const ControlSpec& control)
 {
     auto* summary = new CSummaryText(parent);
     summary->setReadOnly(true);
     summary->setFrameShape(QFrame::NoFrame);
     summary->setTabChangesFocus(true); // in a dialog, Tab always goes to the next control
-    if ((spec.style & CS_CENTER) != 0) {
+    if ((control.style & CS_CENTER) != 0) {
         QTextOption option = summary->document()->defaultTextOption();
         option.setAlignment(Qt::AlignHCenter);
         summary->document()->setDefaultTextOption(option);
@@ -150,14 +152,14 @@ QPlainTextEdit* MakeResultText(QWidget* parent)
     return result;
 }
 
-QWidget* MakeControl(QWidget* parent, const ControlSpec& spec, bool inModalDialog)
+QWidget* MakeControl(QWidget* parent, const ControlSpec& control, bool inModalDialog)
 {
-    const QString text = ToQt(spec.text != nullptr ? spec.text : "");
-    switch (spec.kind) {
+    const QString text = ToQt(control.text != nullptr ? control.text : "");
+    switch (control.kind) {
     case ControlKind::PushButton: {
         auto* button = new QPushButton(text, parent);
         button->setAutoDefault(false);
-        button->setDefault(inModalDialog && (spec.style & CS_DEFAULT) != 0);
+        button->setDefault(inModalDialog && (control.style & CS_DEFAULT) != 0);
         return button;
     }
     case ControlKind::CheckBox:
@@ -165,25 +167,25 @@ QWidget* MakeControl(QWidget* parent, const ControlSpec& spec, bool inModalDialo
     case ControlKind::RadioButton:
         return new QRadioButton(text, parent);
     case ControlKind::Static:
-        return MakeStatic(parent, spec);
+        return MakeStatic(parent, control);
     case ControlKind::GroupBox:
         return new QGroupBox(text, parent);
     case ControlKind::Edit: {
         auto* edit = new CFilterEdit(parent);
         edit->setText(text);
-        if ((spec.style & CS_PASSWORD) != 0)
+        if ((control.style & CS_PASSWORD) != 0)
             edit->setEchoMode(QLineEdit::Password);
-        edit->setReadOnly((spec.style & CS_READONLY) != 0);
+        edit->setReadOnly((control.style & CS_READONLY) != 0);
         return edit;
     }
     case ControlKind::SummaryText: {
-        QPlainTextEdit* summary = MakeSummaryText(parent, spec);
-        SetMultiLineText(summary, spec.text != nullptr ? spec.text : "");
+        QPlainTextEdit* summary = MakeSummaryText(parent, control);
+        SetMultiLineText(summary, control.text != nullptr ? control.text : "");
         return summary;
     }
     case ControlKind::ResultText: {
         QPlainTextEdit* result = MakeResultText(parent);
-        SetMultiLineText(result, spec.text != nullptr ? spec.text : "");
+        SetMultiLineText(result, control.text != nullptr ? control.text : "");
         return result;
     }
     case ControlKind::HyperLink: {
@@ -192,12 +194,12 @@ QWidget* MakeControl(QWidget* parent, const ControlSpec& spec, bool inModalDialo
         return link;
     }
     case ControlKind::ListBox:
-        return new CListBox(parent, (spec.style & CS_SORTED) != 0,
-                            (spec.style & CS_MULTISELECT) != 0);
+        return new CListBox(parent, (control.style & CS_SORTED) != 0,
+                            (control.style & CS_MULTISELECT) != 0);
     case ControlKind::ComboBox:
-        return new CComboBox(parent, (spec.style & CS_SORTED) != 0);
+        return new CComboBox(parent, (control.style & CS_SORTED) != 0);
     case ControlKind::Picture:
-        return new CStepPicture(parent, spec.text != nullptr ? spec.text : "");
+        return new CStepPicture(parent, control.text != nullptr ? control.text : "");
     }
     return new QWidget(parent);
 }
@@ -273,35 +275,35 @@ void CControlHost::CreateControls(std::span<const ControlSpec> controls)
     std::vector<std::pair<ControlKind, QWidget*>> created;
     std::vector<QWidget*> groupBoxes;
     QButtonGroup* radioGroup = nullptr;
-    for (const ControlSpec& spec : controls) {
-        QWidget* widget = MakeControl(m_self, spec, inModalDialog);
-        widget->setGeometry(spec.geometry);
-        if (spec.id != -1) {
-            widget->setObjectName(QString::number(spec.id));
-            m_controls.emplace(spec.id, widget);
+    for (const ControlSpec& control : controls) {
+        QWidget* widget = MakeControl(m_self, control, inModalDialog);
+        widget->setGeometry(control.geometry);
+        if (control.id != -1) {
+            widget->setObjectName(QString::number(control.id));
+            m_controls.emplace(control.id, widget);
         }
-        if ((spec.style & CS_DISABLED) != 0)
+        if ((control.style & CS_DISABLED) != 0)
             widget->setEnabled(false);
         // Shown or hidden explicitly, so that its own state is known before the window shows.
-        widget->setVisible((spec.style & CS_HIDDEN) == 0);
+        widget->setVisible((control.style & CS_HIDDEN) == 0);
 
-        if (spec.kind == ControlKind::RadioButton) {
-            if (radioGroup == nullptr || (spec.style & CS_GROUPSTART) != 0)
+        if (control.kind == ControlKind::RadioButton) {
+            if (radioGroup == nullptr || (control.style & CS_GROUPSTART) != 0)
                 radioGroup = new QButtonGroup(m_self);
             radioGroup->addButton(static_cast<QRadioButton*>(widget));
         } else {
             radioGroup = nullptr;
         }
-        if (spec.kind == ControlKind::GroupBox)
+        if (control.kind == ControlKind::GroupBox)
             groupBoxes.push_back(widget);
-        if (spec.kind == ControlKind::Edit && spec.id != -1) {
+        if (control.kind == ControlKind::Edit && control.id != -1) {
             QObject::connect(static_cast<QLineEdit*>(widget), &QLineEdit::textChanged, widget,
-                             [this, alive = m_alive, id = spec.id] {
+                             [this, alive = m_alive, id = control.id] {
                                  if (*alive)
                                      RunHandler(m_changeHandlers, id);
                              });
         }
-        created.emplace_back(spec.kind, widget);
+        created.emplace_back(control.kind, widget);
     }
     for (QWidget* groupBox : groupBoxes)
         groupBox->lower();
@@ -473,4 +475,28 @@ void CControlHost::OnFocus(int id, std::function<void(bool)> handler)
 {
     if (QWidget* widget = GetDlgItem(id))
         new FocusWatcher(widget, m_alive, std::move(handler));
+}
+
+bool DispatchDialogKey(QWidget* window, QKeyEvent* event, bool enterClicksButton,
+                       const std::function<void()>& onOk, const std::function<void()>& onCancel)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        if (enterClicksButton && button != nullptr && button->window() == window &&
+            button->isEnabled())
+            button->click();
+        else
+            onOk();
+        event->accept();
+        return true;
+    }
+    case Qt::Key_Escape:
+        onCancel();
+        event->accept();
+        return true;
+    default:
+        return false;
+    }
 }

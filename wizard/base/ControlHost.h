@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 
+class QKeyEvent;
 class QWidget;
 
 enum class ControlKind {
@@ -41,6 +42,12 @@ enum ControlStyle : unsigned {
     CS_GROUPSTART = 1u << 8,  // RadioButton: first of a group
     CS_DEFAULT = 1u << 9,     // PushButton: the default button of a modal dialog
 };
+
+// Enter and Esc in a dialog window: Enter on a focused, enabled push button of the window
+// clicks it (when `enterClicksButton`), any other Enter runs `onOk`, Esc runs `onCancel`.
+// True when the key was one of them (the event is then accepted).
+bool DispatchDialogKey(QWidget* window, QKeyEvent* event, bool enterClicksButton,
+                       const std::function<void()>& onOk, const std::function<void()>& onCancel);
 
 struct ControlSpec {
     int id; // -1 for a control that no code addresses

@@ -16,8 +16,8 @@ bool CDialogPage::Create(QWidget* parent)
     // Big enough for its controls until the frame gives it its place.
     if (!testAttribute(Qt::WA_Resized)) {
         QRect bounds;
-        for (const ControlSpec& spec : controls)
-            bounds |= spec.geometry;
+        for (const ControlSpec& control : controls)
+            bounds |= control.geometry;
         resize(std::max(1, bounds.right() + 1), std::max(1, bounds.bottom() + 1));
     }
     OnInitDialog(); // its answer is about the focus, not about the page's existence
@@ -27,17 +27,7 @@ bool CDialogPage::Create(QWidget* parent)
 void CDialogPage::keyPressEvent(QKeyEvent* event)
 {
     // Enter and Esc must neither end the page nor reach the frame.
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        OnOK();
-        event->accept();
-        return;
-    case Qt::Key_Escape:
-        OnCancel();
-        event->accept();
-        return;
-    default:
+    if (!DispatchDialogKey(
+            this, event, false, [this] { OnOK(); }, [this] { OnCancel(); }))
         QWidget::keyPressEvent(event);
-    }
 }

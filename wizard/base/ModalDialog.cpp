@@ -34,25 +34,10 @@ void CModalDialog::EndDialog(int result)
 
 void CModalDialog::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: {
-        // As in a Windows dialog, Enter on a focused push button is that button's click.
-        auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
-        if (button != nullptr && button->window() == this && button->isEnabled())
-            button->click();
-        else
-            OnOK();
-        event->accept();
-        return;
-    }
-    case Qt::Key_Escape:
-        OnCancel();
-        event->accept();
-        return;
-    default:
+    // As in a Windows dialog, Enter on a focused push button is that button's click.
+    if (!DispatchDialogKey(
+            this, event, true, [this] { OnOK(); }, [this] { OnCancel(); }))
         QDialog::keyPressEvent(event);
-    }
 }
 
 void CModalDialog::reject()
