@@ -1,10 +1,17 @@
 #include "wizard/base/DialogPage.h"
 
+#include <QFont>
+
 #include <algorithm>
 #include <QKeyEvent>
 
 CDialogPage::CDialogPage() : QWidget(nullptr), CControlHost(this)
 {
+    // The pages are laid out in pixels, so their font is sized in pixels too: the layout then
+    // holds whatever the screen's resolution.
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(11);
+    setFont(font);
 }
 
 bool CDialogPage::Create(QWidget* parent)

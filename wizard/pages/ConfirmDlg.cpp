@@ -129,7 +129,7 @@ void CConfirmDlg::InitTexts()
 void CConfirmDlg::showEvent(QShowEvent* event)
 {
     CDialogPage::showEvent(event);
-    PlaceLink();
+    PlaceLinksNowAndAfterLayout(this, [this] { PlaceLink(); });
 }
 
 void CConfirmDlg::resizeEvent(QResizeEvent* event)

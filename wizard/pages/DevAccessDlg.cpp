@@ -86,7 +86,6 @@ CDevAccessDlg::CDevAccessDlg(CRequestData* requestData, CSslStore* sslStore, CAp
                              CConfigObject* section, QWidget* /*parent*/)
     : CPageContext(requestData, sslStore, appStore, section)
 {
-    setFont(QFont(QStringLiteral("Arial"), 9)); // the page template's font
 }
 
 std::span<const ControlSpec> CDevAccessDlg::Controls() const
@@ -122,7 +121,7 @@ int CDevAccessDlg::InitTexts()
 void CDevAccessDlg::showEvent(QShowEvent* event)
 {
     CDialogPage::showEvent(event);
-    PlaceLink();
+    PlaceLinksNowAndAfterLayout(this, [this] { PlaceLink(); });
 }
 
 void CDevAccessDlg::PlaceLink()

@@ -2,6 +2,7 @@
 
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <QTimer>
 
 namespace {
 
@@ -74,4 +75,10 @@ bool PlaceLinkInGap(QPlainTextEdit* text, QWidget* link, int gapLength, GapFallb
         MoveOntoLine(text, link, last, margin + fallbackIndent);
     }
     return false;
+}
+
+void PlaceLinksNowAndAfterLayout(QObject* context, const std::function<void()>& place)
+{
+    place();
+    QTimer::singleShot(0, context, place);
 }

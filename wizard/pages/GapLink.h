@@ -3,6 +3,9 @@
 // the laid-out text each time the page is shown.
 #pragma once
 
+#include <functional>
+
+class QObject;
 class QPlainTextEdit;
 class QWidget;
 
@@ -18,3 +21,7 @@ enum class GapFallback {
 // link lies over the run.
 bool PlaceLinkInGap(QPlainTextEdit* text, QWidget* link, int gapLength, GapFallback fallback,
                     int fallbackIndent = 0);
+
+// Runs `place` now and once more when the event loop next runs: a text shown for the first
+// time is laid out at its final width only after its window has been shown.
+void PlaceLinksNowAndAfterLayout(QObject* context, const std::function<void()>& place);

@@ -232,7 +232,6 @@ CKeyInformationDlg::CKeyInformationDlg(CRequestData* requestData, CSslStore* ssl
                                        QWidget* /*parent*/)
     : CPageContext(requestData, sslStore, appStore, section)
 {
-    setFont(QFont(QStringLiteral("Arial"), 9)); // the page template's font
 }
 
 std::span<const ControlSpec> CKeyInformationDlg::Controls() const
@@ -348,7 +347,7 @@ int CKeyInformationDlg::InitTexts()
 void CKeyInformationDlg::showEvent(QShowEvent* event)
 {
     CDialogPage::showEvent(event);
-    PlaceLinks();
+    PlaceLinksNowAndAfterLayout(this, [this] { PlaceLinks(); });
 }
 
 void CKeyInformationDlg::PlaceLinks()

@@ -145,7 +145,6 @@ CPersonalDlg::CPersonalDlg(CRequestData* requestData, CSslStore* sslStore, CAppS
                            CConfigObject* section, QWidget* /*parent*/)
     : CPageContext(requestData, sslStore, appStore, section)
 {
-    setFont(QFont(QStringLiteral("Arial"), 9)); // the page template's font
 }
 
 std::span<const ControlSpec> CPersonalDlg::Controls() const
