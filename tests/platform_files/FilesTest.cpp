@@ -65,7 +65,10 @@ INSTANTIATE_TEST_SUITE_P(LineEnds, TextReadTest,
                                            ReadCase{"lone\rcr", "lone\rcr"},
                                            ReadCase{"end\r", "end\r"}, ReadCase{"\r\r\n", "\r\n"},
                                            ReadCase{"123456\r\n789012\r\n", "123456\n789012\n"},
-                                           ReadCase{"", ""}));
+                                           ReadCase{"", ""}),
+                         [](const ::testing::TestParamInfo<ReadCase>& param) {
+                             return "Case" + std::to_string(param.index);
+                         });
 
 TEST_F(TextFileTest, FgetsReadsCrLfLines)
 {
