@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
-#include <limits>
 #include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
@@ -115,30 +114,6 @@ void AppendInteger(Bytes& out, std::int32_t value)
     AppendTagged(out, V_ASN1_INTEGER, bytes.data() + first, bytes.size() - first);
 }
 
-bool IsCSpace(char ch)
-{
-    return ch == ' ' || (ch >= '\t' && ch <= '\r');
-}
-
-// Reads a number as atoi does (white space, sign, digits up to the first other character;
-// no digits: 0), held to the 32-bit range instead of overflowing.
-std::int32_t ParseNumber(const std::string& text)
-{
-    std::size_t i = 0;
-    while (i < text.size() && IsCSpace(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
-    std::int64_t magnitude = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        magnitude = std::min(magnitude * 10 + (text[i] - '0'), kLimit);
-    const std::int64_t value = negative ? -magnitude : magnitude;
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
-
 // SEQUENCE OF UTF8String: the comma-separated tokens up to the end or the first empty one.
 Bytes EncodeTextList(const std::string& value)
 {
@@ -165,8 +140,8 @@ Bytes EncodeNumberList(const std::string& value)
         const int end = FindNextComma(value, start);
         if (end < 0)
             break;
-        AppendInteger(items, ParseNumber(value.substr(static_cast<std::size_t>(start),
-                                                      static_cast<std::size_t>(end - start))));
+        AppendInteger(items, ParseAtoi(value.substr(static_cast<std::size_t>(start),
+                                                    static_cast<std::size_t>(end - start))));
         if (end >= length)
             break;
         start = end + 1;

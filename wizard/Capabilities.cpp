@@ -1,9 +1,9 @@
 #include "wizard/Capabilities.h"
 
+#include "core/StringFunctions.h"
 #include "resources/StringTable.h"
 
 #include <algorithm>
-#include <climits>
 
 std::string theImeiList;
 
@@ -13,36 +13,6 @@ namespace {
 constexpr int kBasicSet = 265;
 constexpr int kPublisherSet = 266;
 constexpr int kManufacturerSet = 267;
-
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-// Reads a number the way atoi does (white space, a sign, leading digits; 0 without digits),
-// saturating instead of overflowing on absurdly long digit runs.
-int ParseNumber(const std::string& text)
-{
-    std::size_t pos = 0;
-    while (pos < text.size() && IsSpace(text[pos]))
-        ++pos;
-    bool negative = false;
-    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
-        negative = text[pos] == '-';
-        ++pos;
-    }
-    long long value = 0;
-    for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos) {
-        value = value * 10 + (text[pos] - '0');
-        if (value > static_cast<long long>(INT_MAX) + 1)
-            value = static_cast<long long>(INT_MAX) + 1;
-    }
-    if (negative)
-        value = -value;
-    if (value > INT_MAX)
-        value = INT_MAX;
-    return static_cast<int>(value);
-}
 
 const Capability* FindByName(const std::vector<Capability>& set, const std::string& name)
 {
@@ -90,7 +60,7 @@ std::vector<Capability> ParseSet(const std::string& setText)
         if (equals == std::string::npos)
             items.push_back({item, 0});
         else
-            items.push_back({item.substr(0, equals), ParseNumber(item.substr(equals + 1))});
+            items.push_back({item.substr(0, equals), ParseAtoi(item.substr(equals + 1))});
     }
     return items;
 }

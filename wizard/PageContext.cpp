@@ -46,19 +46,29 @@ int CPageContext::SetDlgItemString(CControlHost* dialog, int controlId, int stri
     return 1;
 }
 
+bool CPageContext::HasAcsPubId() const
+{
+    return m_pRequestData != nullptr && m_pRequestData->HasAcsPubId();
+}
+
+void CPageContext::ShowError(QWidget* owner, int messageId, unsigned style)
+{
+    platform::ui::MessageBox(owner, resources::LoadString(messageId),
+                             resources::LoadString(kErrorCaption), MB_OK | style);
+}
+
 int CPageContext::CheckNotEmpty(QWidget* owner, std::string& text, int messageId)
 {
     text = TrimWhite(text);
     if (!text.empty())
         return 1;
-    platform::ui::MessageBox(owner, resources::LoadString(messageId),
-                             resources::LoadString(kErrorCaption), MB_OK);
+    ShowError(owner, messageId);
     return 0;
 }
 
 std::string CPageContext::CapabilityNamesFromBits(const std::string& bits) const
 {
-    const bool acsPubId = m_pRequestData != nullptr && m_pRequestData->HasAcsPubId();
+    const bool acsPubId = HasAcsPubId();
     const bool manufacturerCaps =
         m_pRequestData != nullptr && m_pRequestData->GetManufacturerCaps();
     return capabilities::NamesFromBits(bits, capabilities::SetInForce(acsPubId, manufacturerCaps));

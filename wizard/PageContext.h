@@ -21,6 +21,8 @@ public:
     CRequestData* GetRequestData() const { return m_pRequestData; }
     CSslStore* GetSslStore() const { return m_pSslStore; }
     CAppStore* GetAppStore() const { return m_pAppStore; }
+    // Whether the record says that an ACS Publisher ID signs (false without a record).
+    bool HasAcsPubId() const;
 
     // The value of `key` in the page's section; `value` keeps what it held when there is none.
     void GetSectionValue(std::string& value, const char* key) const;
@@ -29,6 +31,8 @@ public:
 
     // The control's text := string `stringId`; a missing control is left alone. Returns 1.
     static int SetDlgItemString(CControlHost* dialog, int controlId, int stringId);
+    // Shows string `messageId` captioned "Error" (string 171) with MB_OK and `style`.
+    static void ShowError(QWidget* owner, int messageId, unsigned style = 0);
     // Trims white space from both ends of `text`; when nothing is left, shows string
     // `messageId` captioned "Error" and returns 0, else 1.
     static int CheckNotEmpty(QWidget* owner, std::string& text, int messageId);

@@ -1,21 +1,11 @@
 // Conversions at the boundary between the 8-bit texts of the program's logic and Qt's
-// strings, and the one white-space trim that the pages use.
+// strings, the one white-space trim that the pages use, and the lists' letter-case order.
 #pragma once
 
-#include <QString>
+#include "platform/ui/QtText.h"
+
+#include <algorithm>
 #include <string>
-
-// 8-bit text (the local code page, UTF-8 here) to a Qt string, and back.
-inline QString ToQt(const std::string& text)
-{
-    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-inline std::string FromQt(const QString& text)
-{
-    const QByteArray bytes = text.toLocal8Bit();
-    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
-}
 
 // Removes blank, tab, LF, CR, vertical tab and form feed from both ends (and nothing else:
 // unlike QString::trimmed, a no-break space stays).
@@ -27,4 +17,24 @@ inline std::string TrimWhite(const std::string& text)
         return {};
     const std::size_t last = text.find_last_not_of(white);
     return text.substr(first, last - first + 1);
+}
+
+// The order of sorted lists and combo boxes: bytes compared with ASCII letters folded to
+// small letters. Negative, 0 or positive.
+inline int CompareNoCase(const std::string& a, const std::string& b)
+{
+    const auto lower = [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte + ('a' - 'A')) : byte;
+    };
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const unsigned char x = lower(a[i]);
+        const unsigned char y = lower(b[i]);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    if (a.size() == b.size())
+        return 0;
+    return a.size() < b.size() ? -1 : 1;
 }

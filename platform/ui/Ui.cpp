@@ -2,6 +2,8 @@
 // them.
 #include "platform/ui/Ui.h"
 
+#include "platform/ui/QtText.h"
+
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
@@ -16,17 +18,6 @@
 
 namespace platform::ui {
 namespace {
-
-QString FromLocal(const std::string& text)
-{
-    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string ToLocal(const QString& text)
-{
-    const QByteArray bytes = text.toLocal8Bit();
-    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
-}
 
 // While a dialog of ours is up, the user must see the arrow, not a wait cursor left on by the
 // operation that asked; the wait cursor comes back when the dialog goes.
@@ -72,8 +63,8 @@ public:
     {
         QMessageBox box(owner);
         box.setTextFormat(Qt::PlainText);
-        box.setText(FromLocal(text));
-        box.setWindowTitle(FromLocal(caption));
+        box.setText(ToQt(text));
+        box.setWindowTitle(ToQt(caption));
         box.setIcon(IconOf(style));
         const bool yesNo = (style & 0x000Fu) == MB_YESNO;
         if (yesNo) {
@@ -116,7 +107,7 @@ QString NameFilter(const QString& name, const QString& pattern)
 
 QStringList NameFilters(const std::string& filter)
 {
-    const QStringList parts = FromLocal(filter).split(u'|');
+    const QStringList parts = ToQt(filter).split(u'|');
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         if (parts[i].isEmpty() && parts[i + 1].isEmpty())
@@ -137,7 +128,7 @@ QString WithDefaultExtension(const QString& path, const std::string& extension)
     if (extension.empty())
         return path;
     if (!QFileInfo(path).fileName().contains(u'.'))
-        return path + u'.' + FromLocal(extension);
+        return path + u'.' + ToQt(extension);
     return path;
 }
 
@@ -153,10 +144,10 @@ public:
         if (!filters.isEmpty())
             dialog.setNameFilters(filters);
         if (!request.defaultExtension.empty())
-            dialog.setDefaultSuffix(FromLocal(request.defaultExtension));
+            dialog.setDefaultSuffix(ToQt(request.defaultExtension));
         // A pattern as the initial name ("*.csr") only filters; the filter above does that.
         if (!request.initialName.empty() && !HasWildcard(request.initialName))
-            dialog.selectFile(FromLocal(request.initialName));
+            dialog.selectFile(ToQt(request.initialName));
         const ArrowWhileShown arrow;
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
@@ -164,13 +155,13 @@ public:
         if (chosen.isEmpty() || chosen.front().isEmpty())
             return std::nullopt;
         const QString absolute = QFileInfo(chosen.front()).absoluteFilePath();
-        return ToLocal(WithDefaultExtension(absolute, request.defaultExtension));
+        return FromQt(WithDefaultExtension(absolute, request.defaultExtension));
     }
 };
 
 bool IsWebAddress(const std::string& target)
 {
-    const QString text = FromLocal(target).trimmed();
+    const QString text = ToQt(target).trimmed();
     return text.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive) ||
            text.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive);
 }
@@ -182,8 +173,8 @@ public:
         if (target.empty())
             return;
         const QUrl url = IsWebAddress(target)
-                             ? QUrl(FromLocal(target).trimmed())
-                             : QUrl::fromLocalFile(QFileInfo(FromLocal(target)).absoluteFilePath());
+                             ? QUrl(ToQt(target).trimmed())
+                             : QUrl::fromLocalFile(QFileInfo(ToQt(target)).absoluteFilePath());
         if (url.isValid())
             QDesktopServices::openUrl(url);
     }

@@ -83,8 +83,7 @@ private:
     Services m_previous;
 };
 
-int MessageBox(QWidget* owner, const std::string& text, const std::string& caption,
-               unsigned style);
+int MessageBox(QWidget* owner, const std::string& text, const std::string& caption, unsigned style);
 std::optional<std::string> RunFileDialog(QWidget* owner, const FileDialogRequest& request);
 void ShellOpen(const std::string& target);
 void Sleep(unsigned milliseconds);

@@ -2,22 +2,7 @@
 
 #include "wizard/Text.h"
 
-#include <algorithm>
-#include <cctype>
 #include <QSignalBlocker>
-
-namespace {
-
-std::string Folded(const std::string& text)
-{
-    std::string folded = text;
-    std::transform(folded.begin(), folded.end(), folded.begin(), [](unsigned char c) {
-        return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-    });
-    return folded;
-}
-
-} // namespace
 
 CComboBox::CComboBox(QWidget* parent, bool sorted) : QComboBox(parent), m_bSorted(sorted)
 {
@@ -32,12 +17,11 @@ int CComboBox::AddString(const std::string& text)
     int row = count();
     if (m_bSorted) {
         // QComboBox keeps no order of its own: the place after the item's equals.
-        const std::string key = Folded(text);
         int low = 0;
         int high = count();
         while (low < high) {
             const int middle = low + (high - low) / 2;
-            if (key < Folded(GetLBText(middle)))
+            if (CompareNoCase(text, GetLBText(middle)) < 0)
                 high = middle;
             else
                 low = middle + 1;

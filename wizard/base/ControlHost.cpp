@@ -131,9 +131,13 @@ QLabel* MakeStatic(QWidget* parent, const ControlSpec& control)
 QPlainTextEdit* MakeSummaryText(QWidget* parent, const ControlSpec& control)
 {
     auto* summary = new CSummaryText(parent);
-    summary->setReadOnly(true);
-    summary->setFrameShape(QFrame::NoFrame);
     summary->setTabChangesFocus(true); // in a dialog, Tab always goes to the next control
+    if ((control.style & CS_NOSCROLL) != 0) {
+        summary->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        summary->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    if ((control.style & CS_NOTABSTOP) != 0)
+        summary->setFocusPolicy(Qt::NoFocus);
     if ((control.style & CS_CENTER) != 0) {
         QTextOption option = summary->document()->defaultTextOption();
         option.setAlignment(Qt::AlignHCenter);

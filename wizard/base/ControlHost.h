@@ -41,6 +41,8 @@ enum ControlStyle : unsigned {
     CS_CENTER = 1u << 7,      // Static, SummaryText: centred
     CS_GROUPSTART = 1u << 8,  // RadioButton: first of a group
     CS_DEFAULT = 1u << 9,     // PushButton: the default button of a modal dialog
+    CS_NOSCROLL = 1u << 10,   // SummaryText: a fixed text that fits its place, no scroll bars
+    CS_NOTABSTOP = 1u << 11,  // SummaryText: takes no focus
 };
 
 // Enter and Esc in a dialog window: Enter on a focused, enabled push button of the window

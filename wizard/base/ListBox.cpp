@@ -10,31 +10,6 @@
 #include <QMouseEvent>
 #include <set>
 
-namespace {
-
-unsigned char LowerAscii(char c)
-{
-    const auto byte = static_cast<unsigned char>(c);
-    return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte + ('a' - 'A')) : byte;
-}
-
-// The list's order: bytes compared with ASCII letters folded to small letters.
-int CompareNoCase(const std::string& a, const std::string& b)
-{
-    const std::size_t common = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < common; ++i) {
-        const unsigned char x = LowerAscii(a[i]);
-        const unsigned char y = LowerAscii(b[i]);
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    if (a.size() == b.size())
-        return 0;
-    return a.size() < b.size() ? -1 : 1;
-}
-
-} // namespace
-
 // The items in blocks of at most kBlockSize, so that an insert moves a few hundred items and
 // finding an index walks a few hundred block sizes, even with 100,000 items.
 class CListBox::Model : public QAbstractListModel {

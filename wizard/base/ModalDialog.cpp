@@ -3,9 +3,7 @@
 #include "platform/ui/Ui.h"
 #include "wizard/Text.h"
 
-#include <QApplication>
 #include <QKeyEvent>
-#include <QPushButton>
 
 CModalDialog::CModalDialog(QWidget* parent, const std::string& caption, const QSize& size)
     : QDialog(parent), CControlHost(this)

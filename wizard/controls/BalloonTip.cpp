@@ -5,7 +5,6 @@
 #include <QEvent>
 #include <QFont>
 #include <QFontMetrics>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>

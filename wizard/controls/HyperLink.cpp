@@ -1,25 +1,14 @@
 #include "wizard/controls/HyperLink.h"
 
 #include "platform/ui/Ui.h"
+#include "wizard/controls/ColorRef.h"
 #include "wizard/Text.h"
 
 #include <QFont>
 #include <QMouseEvent>
 #include <QPalette>
 
-namespace {
-
-constexpr unsigned kLinkColor = 0x00648C32; // RGB(50,140,100)
-
-QColor FromColorRef(unsigned colorref)
-{
-    return {static_cast<int>(colorref & 0xFFu), static_cast<int>((colorref >> 8) & 0xFFu),
-            static_cast<int>((colorref >> 16) & 0xFFu)};
-}
-
-} // namespace
-
-CHyperLink::CHyperLink(QWidget* parent) : QLabel(parent), m_crText(kLinkColor)
+CHyperLink::CHyperLink(QWidget* parent) : QLabel(parent), m_crText(kDefaultTextColor)
 {
     // The address is the label's own text, so it must not be read as markup.
     setTextFormat(Qt::PlainText);

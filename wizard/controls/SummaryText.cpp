@@ -1,10 +1,10 @@
 #include "wizard/controls/SummaryText.h"
 
+#include "wizard/controls/ColorRef.h"
+
 #include <QPalette>
 
 namespace {
-
-constexpr unsigned kDefaultColor = 0x00648C32; // RGB(50,140,100)
 
 unsigned MakeColorRef(int red, int green, int blue)
 {
@@ -14,12 +14,10 @@ unsigned MakeColorRef(int red, int green, int blue)
 
 } // namespace
 
-CSummaryText::CSummaryText(QWidget* parent) : QPlainTextEdit(parent), m_crText(kDefaultColor)
+CSummaryText::CSummaryText(QWidget* parent) : QPlainTextEdit(parent), m_crText(kDefaultTextColor)
 {
     setReadOnly(true);
     setFrameShape(QFrame::NoFrame);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // The parent's background shows through: neither the scroll area nor its viewport paints.
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
@@ -43,9 +41,6 @@ void CSummaryText::SetColor(unsigned colorref)
 void CSummaryText::ApplyColor()
 {
     QPalette colors = palette();
-    const QColor color(static_cast<int>(m_crText & 0xFFu),
-                       static_cast<int>((m_crText >> 8) & 0xFFu),
-                       static_cast<int>((m_crText >> 16) & 0xFFu));
-    colors.setColor(QPalette::Text, color);
+    colors.setColor(QPalette::Text, FromColorRef(m_crText));
     setPalette(colors);
 }
