@@ -35,10 +35,7 @@ bool ReadWholeFile(const char* path, std::vector<unsigned char>& contents)
     FILE* file = std::fopen(path, "rb");
     if (file == nullptr)
         return false;
-    long size = 0;
-    if (std::fseek(file, 0, SEEK_END) == 0)
-        size = std::ftell(file);
-    std::rewind(file);
+    const long long size = platform::GetFileSize(path);
     contents.assign(static_cast<std::size_t>(size > 0 ? size : 0) + 1, 0);
     const std::size_t got = std::fread(contents.data(), 1, contents.size() - 1, file);
     std::fclose(file);

@@ -4,6 +4,7 @@
 
 #include "platform/Files.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -23,14 +24,11 @@ bool IsFileNonEmpty(const char* path)
     // A folder or a FIFO counts as a file that cannot be opened; a FIFO would block.
     if (path == nullptr || !platform::IsRegularFile(path))
         return false;
-    FILE* file = platform::OpenTextFile(path, "r");
+    FILE* file = std::fopen(path, "r"); // the file must open for reading
     if (file == nullptr)
         return false;
-    long size = 0;
-    if (std::fseek(file, 0, SEEK_END) == 0)
-        size = std::ftell(file);
     std::fclose(file);
-    return size > 0;
+    return platform::GetFileSize(path) > 0;
 }
 
 bool CreateDirectoryPath(char* path)
@@ -55,4 +53,18 @@ bool CreateDirectoryPath(char* path)
     // Trimming only shortens the path, so it fits the caller's buffer.
     std::memcpy(path, accumulated.c_str(), accumulated.size() + 1);
     return true;
+}
+
+std::string EnsureShortFolder(const std::string& folder)
+{
+    std::string made = folder;
+    if (!platform::IsFolder(made)) {
+        if (made.size() > CRequestData::kBufferSize - 1)
+            return {};
+        std::array<char, CRequestData::kBufferSize> buffer{};
+        made.copy(buffer.data(), buffer.size() - 1);
+        CreateDirectoryPath(buffer.data());
+        made = buffer.data();
+    }
+    return platform::IsFolder(made) ? platform::GetShortPath(made) : std::string();
 }

@@ -4,6 +4,7 @@
 #include "core/ConfigReader.h"
 #include "core/StringFunctions.h"
 #include "platform/Files.h"
+#include "resources/StringTable.h"
 
 #include <cstdio>
 #include <utility>
@@ -115,6 +116,18 @@ bool CFileStore::SaveAs(const std::string& path)
             written = WriteText(file, section->FormatText()) && written;
     }
     // A failed flush on close means the file on disk is incomplete.
+    const bool closed = std::fclose(file) == 0;
+    return written && closed;
+}
+
+bool CFileStore::WriteStringTexts(std::initializer_list<int> ids) const
+{
+    FILE* file = platform::OpenTextFile(m_szPath, "w+");
+    if (file == nullptr)
+        return false;
+    bool written = true;
+    for (const int id : ids)
+        written = WriteText(file, resources::LoadString(id)) && written;
     const bool closed = std::fclose(file) == 0;
     return written && closed;
 }

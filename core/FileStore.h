@@ -3,6 +3,7 @@
 
 #include "core/ConfigObject.h"
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -34,6 +35,10 @@ public:
     CConfigEntry* FindEntry(const char* section, const char* key);
 
 protected:
+    // Writes the string-table texts `ids`, one after another, as the store's file. True when
+    // the file opened, every byte was written and it closed without error.
+    bool WriteStringTexts(std::initializer_list<int> ids) const;
+
     std::string m_szPath;
     std::unique_ptr<CConfigObject> m_pTree;
 };

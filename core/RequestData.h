@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 class CRequestData {
 public:
@@ -59,3 +60,8 @@ bool IsFileNonEmpty(const char* path);
 // Creates every missing folder along a "/"-separated path, trimming trailing white space
 // from each component; the (trimmed) path is written back into `path`. Always true.
 bool CreateDirectoryPath(char* path);
+
+// The folder in short form, created with its missing parents (as CreateDirectoryPath makes
+// them) when it is not one yet; empty when it is too long for a record field to create, or
+// still no folder.
+std::string EnsureShortFolder(const std::string& folder);

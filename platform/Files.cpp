@@ -151,6 +151,17 @@ bool IsRegularFile(const std::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool IsFolder(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string AbsolutePath(const std::string& name)
+{
+    return !name.empty() && name.front() == '/' ? name : GetCurrentDir() + "/" + name;
+}
+
 std::uint32_t GetTickCount()
 {
     timespec now{};

@@ -33,6 +33,12 @@ long long GetFileSize(const std::string& path);
 // True when the path names a regular file (after following links).
 bool IsRegularFile(const std::string& path);
 
+// True when the path names a folder (after following links).
+bool IsFolder(const std::string& path);
+
+// The name itself when it starts with "/", else the name in the working directory.
+std::string AbsolutePath(const std::string& name);
+
 // Milliseconds since the system started, in 32 bits (wraps after about 49.7 days).
 std::uint32_t GetTickCount();
 

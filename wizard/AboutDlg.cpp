@@ -1,8 +1,8 @@
 #include "wizard/AboutDlg.h"
 
 #include "platform/ui/Ui.h"
-#include "resources/icons/VantrelIcon.h"
 #include "resources/StringTable.h"
+#include "wizard/AppIcon.h"
 
 #include <QLabel>
 #include <QPixmap>
@@ -23,7 +23,8 @@ constexpr ControlSpec kControls[] = {
 
 CAboutDlg::CAboutDlg(QWidget* parent) : CModalDialog(parent, "About Vantrel", QSize(380, 104))
 {
-    setFixedSize(380, 104);
+    // The box keeps the size it was given.
+    setFixedSize(size());
 }
 
 std::span<const ControlSpec> CAboutDlg::Controls() const
@@ -34,7 +35,7 @@ std::span<const ControlSpec> CAboutDlg::Controls() const
 bool CAboutDlg::OnInitDialog()
 {
     if (auto* icon = Item<QLabel>(IDC_ICON))
-        icon->setPixmap(QPixmap(kVantrelIconXpm));
+        icon->setPixmap(VantrelPixmap());
     SetDlgItemText(IDC_MAKER, resources::LoadString(IDS_MAKER));
     return true;
 }

@@ -133,6 +133,21 @@ int CountItems(const std::string& text)
     return count;
 }
 
+std::vector<std::string> SplitAtCommas(const std::string& text)
+{
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        if (comma == std::string::npos) {
+            pieces.push_back(text.substr(start));
+            return pieces;
+        }
+        pieces.push_back(text.substr(start, comma - start));
+        start = comma + 1;
+    }
+}
+
 std::string JoinFirstItems(const std::string& text, int n, int& total)
 {
     total = 0;

@@ -13,6 +13,12 @@ namespace capabilities {
 inline constexpr int kUnlimited = -1;
 inline constexpr int kBitCount = 64;
 
+// The keys of the certificate extensions in the template's "[extensions_text]".
+inline constexpr const char* kImeiListKey = "1.2.826.0.1.1796587.1.1.1.1";
+inline constexpr const char* kSystemIdKey = "1.2.826.0.1.1796587.1.1.1.4";
+inline constexpr const char* kVendorIdKey = "1.2.826.0.1.1796587.1.1.1.5";
+inline constexpr const char* kCapabilityKey = "1.2.826.0.1.1796587.1.1.1.6";
+
 struct Capability {
     std::string name;
     int number;
@@ -40,5 +46,7 @@ bool IsPreselected(const std::string& name);
 
 // The number of comma-separated items (a final comma adds none).
 int CountItems(const std::string& text);
+// The pieces of a comma-separated list, empty ones included ("" gives one empty piece).
+std::vector<std::string> SplitAtCommas(const std::string& text);
 // The first `n` pieces joined with ","; `total` receives the number of pieces.
 std::string JoinFirstItems(const std::string& text, int n, int& total);

@@ -6,9 +6,9 @@
 #include "core/SslStore.h"
 #include "platform/Files.h"
 #include "platform/ui/Ui.h"
-#include "resources/icons/VantrelIcon.h"
 #include "resources/StringTable.h"
 #include "wizard/AboutDlg.h"
+#include "wizard/AppIcon.h"
 #include "wizard/base/DialogPage.h"
 #include "wizard/controls/SummaryText.h"
 #include "wizard/pages/CertExtensionDlg.h"
@@ -20,13 +20,11 @@
 #include "wizard/WizardPage.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QPixmap>
-#include <QPushButton>
+#include <QScopedValueRollback>
 #include <QVariant>
 
 namespace {
@@ -57,7 +55,9 @@ constexpr ControlSpec kControls[] = {
     {CVantrelDlg::IDC_BACK, ControlKind::PushButton, "&Back", QRect(396, 426, 80, 28), CS_DISABLED},
     {CVantrelDlg::IDC_NEXT, ControlKind::PushButton, "&Next", QRect(482, 426, 80, 28), CS_NONE},
     {CVantrelDlg::IDC_EXIT, ControlKind::PushButton, "E&xit", QRect(570, 426, 80, 28), CS_NONE},
-    {CVantrelDlg::IDC_NOTICE, ControlKind::SummaryText, "", QRect(12, 426, 370, 34), CS_NONE},
+    // One line of text: no focus, no scroll bars.
+    {CVantrelDlg::IDC_NOTICE, ControlKind::SummaryText, "", QRect(12, 426, 370, 34),
+     CS_NOSCROLL | CS_NOTABSTOP},
 };
 
 // The order in which a cycle's pages are created and deleted.
@@ -83,22 +83,10 @@ void FocusFirstControl(QWidget* page)
     page->setFocus(Qt::OtherFocusReason);
 }
 
-// Clears a flag when the handler that set it returns.
-class BusyScope {
-public:
-    explicit BusyScope(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~BusyScope() { m_flag = false; }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    bool& m_flag;
-};
-
 } // namespace
 
 CVantrelDlg::CVantrelDlg(QWidget* parent)
-    : QDialog(parent), CControlHost(this), m_hIcon(QPixmap(kVantrelIconXpm))
+    : QDialog(parent), CControlHost(this), m_hIcon(VantrelIcon())
 {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -122,12 +110,6 @@ void CVantrelDlg::CreateFrame()
     m_bCreated = true;
     CreateControls(Controls());
     m_ctlNotice = Item<CSummaryText>(IDC_NOTICE);
-    if (m_ctlNotice != nullptr) {
-        // One line of text: no focus, no scroll bars.
-        m_ctlNotice->setFocusPolicy(Qt::NoFocus);
-        m_ctlNotice->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_ctlNotice->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    }
     OnClicked(IDC_BACK, [this] { OnBack(); });
     OnClicked(IDC_NEXT, [this] { OnNext(); });
     OnClicked(IDC_EXIT, [this] { OnExit(); });
@@ -346,7 +328,7 @@ void CVantrelDlg::OnNext()
 {
     if (m_bBusy || !m_bPagesCreated)
         return;
-    const BusyScope busy(m_bBusy);
+    const QScopedValueRollback<bool> busy(m_bBusy, true);
     switch (m_nStep) {
     case 1:
         if (Wizard(1)->ValidatePage() == 1) {
@@ -434,7 +416,7 @@ void CVantrelDlg::OnBack()
 {
     if (m_bBusy || !m_bPagesCreated)
         return;
-    const BusyScope busy(m_bBusy);
+    const QScopedValueRollback<bool> busy(m_bBusy, true);
     SetDlgItemString(IDC_EXIT, IDS_EXIT);
     switch (m_nStep) {
     case 2:

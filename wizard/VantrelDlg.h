@@ -61,8 +61,6 @@ public:
     CDialogPage* GetPage(int step) const;
     bool ArePagesCreated() const { return m_bPagesCreated; }
     CRequestData* GetRequestData() const { return m_pRequestData.get(); }
-    CSslStore* GetSslStore() const { return m_pSslStore.get(); }
-    QMenu* GetSystemMenu() const { return m_pSystemMenu; }
     bool HasEnded() const { return m_bEnded; }
 
 protected:

@@ -1,15 +1,14 @@
 // The program: the application object runs the wizard, then the program ends.
-#include "resources/icons/VantrelIcon.h"
+#include "wizard/AppIcon.h"
 #include "wizard/VantrelApp.h"
 
 #include <QApplication>
 #include <QIcon>
-#include <QPixmap>
 
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
-    QApplication::setWindowIcon(QIcon(QPixmap(kVantrelIconXpm)));
+    QApplication::setWindowIcon(VantrelIcon());
     theApp.InitInstance();
     return theApp.ExitInstance();
 }

@@ -4,7 +4,9 @@
 
 #include "platform/ui/Ui.h"
 
+#include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <QImage>
@@ -121,6 +123,17 @@ inline bool GrabToPng(QWidget* widget, const std::string& path)
     widget->ensurePolished();
     const QPixmap picture = widget->grab();
     return !picture.isNull() && picture.save(QString::fromLocal8Bit(path.c_str()), "PNG");
+}
+
+// Where a picture called `name` goes: VANTREL_SCREENSHOT_DIR, else `fallbackDir` (made when
+// missing).
+inline std::string PicturePath(const std::filesystem::path& fallbackDir, const std::string& name)
+{
+    const char* configured = std::getenv("VANTREL_SCREENSHOT_DIR");
+    const std::filesystem::path folder =
+        configured != nullptr ? std::filesystem::path(configured) : fallbackDir;
+    std::filesystem::create_directories(folder);
+    return (folder / (name + ".png")).string();
 }
 
 } // namespace vantrel_test

@@ -11,6 +11,18 @@
 
 namespace vantrel_test {
 
+inline std::string ReadBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
 class TempDirTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -35,14 +47,12 @@ protected:
 
     static std::string ReadBytes(const std::filesystem::path& path)
     {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        return vantrel_test::ReadBytes(path);
     }
 
     static void WriteBytes(const std::filesystem::path& path, const std::string& bytes)
     {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << bytes;
+        vantrel_test::WriteBytes(path, bytes);
     }
 
 private:

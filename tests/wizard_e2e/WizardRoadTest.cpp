@@ -24,14 +24,14 @@
 namespace {
 
 using step5_test::Contains;
-using step5_test::LogTexts;
 using vantrel_test::FakeUi;
+using vantrel_test::LogTexts;
 
 constexpr const char* kPassPhrase = "Road-Phrase-42";
 constexpr const char* kAcsPassPhrase = "Acs-Road-Phrase-9";
 constexpr const char* kImei = "123456789012345";
-constexpr const char* kImeiKey = "1.2.826.0.1.1796587.1.1.1.1";
-constexpr const char* kCapsKey = "1.2.826.0.1.1796587.1.1.1.6";
+constexpr const char* kImeiKey = capabilities::kImeiListKey;
+constexpr const char* kCapsKey = capabilities::kCapabilityKey;
 
 // Control ids of the pages, as a person finds them.
 enum : int {

@@ -26,8 +26,8 @@
 
 namespace {
 
-using step5_test::LogTexts;
 using vantrel_test::FakeUi;
+using vantrel_test::LogTexts;
 
 class ApplicationTest : public vantrel_test::TempDirTest {
 protected:
@@ -117,7 +117,7 @@ TEST_F(ApplicationTest, AboutBoxFromTheFramesContextMenu)
                 auto* ok = about->Item<QPushButton>(IDOK);
                 okIsDefault = ok->isDefault();
                 EXPECT_TRUE(
-                    vantrel_test::GrabToPng(about, step5_test::PicturePath(Dir(), "about")));
+                    vantrel_test::GrabToPng(about, vantrel_test::PicturePath(Dir(), "about")));
                 ok->click();
             });
             menu->setActiveAction(menu->actions()[0]);
@@ -181,10 +181,10 @@ TEST_F(ApplicationTest, FramePicture)
     CVantrelDlg frame;
     frame.CreateFrame();
     frame.show();
-    EXPECT_TRUE(vantrel_test::GrabToPng(&frame, step5_test::PicturePath(Dir(), "frame-step1")));
+    EXPECT_TRUE(vantrel_test::GrabToPng(&frame, vantrel_test::PicturePath(Dir(), "frame-step1")));
     frame.GetPage(1)->SetDlgItemText(1034, "report");
     frame.Item<QPushButton>(CVantrelDlg::IDC_NEXT)->click();
-    EXPECT_TRUE(vantrel_test::GrabToPng(&frame, step5_test::PicturePath(Dir(), "frame-step2")));
+    EXPECT_TRUE(vantrel_test::GrabToPng(&frame, vantrel_test::PicturePath(Dir(), "frame-step2")));
 }
 
 } // namespace

@@ -25,8 +25,8 @@
 namespace {
 
 using step5_test::Contains;
-using step5_test::LogTexts;
 using vantrel_test::FakeUi;
+using vantrel_test::LogTexts;
 
 // What the pages of a test do, and what was done to them.
 struct Script {

@@ -45,13 +45,18 @@ inline CListBox* List(CImeiEditorDlg& editor)
     return editor.Item<CListBox>(CImeiEditorDlg::IDC_IMEI_LIST);
 }
 
+// The list's items, top to bottom.
+inline std::vector<std::string> Texts(const CListBox* list)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < list->GetCount(); ++i)
+        texts.push_back(list->GetText(i));
+    return texts;
+}
+
 inline std::vector<std::string> Items(CImeiEditorDlg& editor)
 {
-    std::vector<std::string> items;
-    CListBox* list = List(editor);
-    for (int i = 0; i < list->GetCount(); ++i)
-        items.push_back(list->GetText(i));
-    return items;
+    return Texts(List(editor));
 }
 
 // A distinct valid 15-digit IMEI for every number.

@@ -15,6 +15,7 @@
 
 namespace {
 
+using vantrel_test::LogTexts;
 using vantrel_test::PageTest;
 
 constexpr int kOutputFile = 1034;
@@ -94,10 +95,7 @@ TEST_F(DevAccessDlgTest, UnusableNamesAreRefusedWithTheirMessageAndFocus)
         m_page->SetDlgItemText(kOutputFile, typed);
         m_page->SetFocus(1032);
         EXPECT_EQ(m_page->ValidatePage(), 0);
-        ASSERT_EQ(m_ui.Messages().size(), 1u);
-        EXPECT_EQ(m_ui.Messages()[0].text, "Select an output file.");
-        EXPECT_EQ(m_ui.Messages()[0].caption, "Error");
-        EXPECT_EQ(m_ui.Messages()[0].style, MB_OK);
+        ASSERT_NO_FATAL_FAILURE(ExpectOneMessage("Select an output file.", "Error", MB_OK));
         EXPECT_EQ(m_ui.Messages()[0].owner, m_page);
         EXPECT_TRUE(m_page->HasFocus(kOutputFile));
         EXPECT_STREQ(m_record.GetCsrPath(), "/earlier/a.csr");

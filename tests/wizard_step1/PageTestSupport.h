@@ -9,20 +9,18 @@
 #include "core/SslStore.h"
 #include "platform/Files.h"
 #include "support/FakeUi.h"
+#include "support/LogSupport.h"
 #include "support/TempDir.h"
 
-#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <QCoreApplication>
-#include <QDir>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextDocument>
 #include <QWidget>
-#include <sstream>
 #include <string>
-#include <vector>
 
 namespace vantrel_test {
 
@@ -31,8 +29,7 @@ protected:
     void SetUp() override
     {
         TempDirTest::SetUp();
-        CAppLog::GetInstance()->SetTruncate(false);
-        CAppLog::GetInstance()->SetLevel(LOG_DBG_MAX);
+        PrepareLog();
         // The stores bind their files to the working directory when they are made.
         m_ssl = std::make_unique<CSslStore>();
         m_app = std::make_unique<CAppStore>();
@@ -77,18 +74,21 @@ protected:
         return true;
     }
 
-    // The texts of the log's lines, without their time stamps and levels.
-    static std::vector<std::string> LogTexts()
+    // The one message shown since the last Clear: its text, and its caption and style where
+    // they are given. Call it under ASSERT_NO_FATAL_FAILURE to stop when there is not one.
+    void ExpectOneMessage(const std::string& text,
+                          const std::optional<std::string>& caption = std::nullopt,
+                          std::optional<unsigned> style = std::nullopt) const
     {
-        std::vector<std::string> texts;
-        std::istringstream lines(ReadBytes("AppLog.txt"));
-        for (std::string line; std::getline(lines, line);) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            const std::size_t level = line.find("] ");
-            texts.push_back(level == std::string::npos ? line : line.substr(level + 2));
+        ASSERT_EQ(m_ui.Messages().size(), 1u);
+        const FakeUi::Message& message = m_ui.Messages()[0];
+        EXPECT_EQ(message.text, text);
+        if (caption) {
+            EXPECT_EQ(message.caption, *caption);
         }
-        return texts;
+        if (style) {
+            EXPECT_EQ(message.style, *style);
+        }
     }
 
     static std::string Cwd() { return platform::GetCurrentDir(); }
@@ -97,12 +97,8 @@ protected:
     // test program, and returns the file's path.
     static std::string Screenshot(QWidget* widget, const std::string& name)
     {
-        const char* configured = std::getenv("VANTREL_SCREENSHOT_DIR");
-        const QString folder = configured != nullptr
-                                   ? QString::fromLocal8Bit(configured)
-                                   : QCoreApplication::applicationDirPath() + "/screenshots";
-        QDir().mkpath(folder);
-        const std::string path = (folder + "/").toStdString() + name + ".png";
+        const std::string path = PicturePath(
+            QCoreApplication::applicationDirPath().toStdString() + "/screenshots", name);
         EXPECT_TRUE(GrabToPng(widget, path));
         return path;
     }

@@ -15,6 +15,7 @@
 
 namespace {
 
+using vantrel_test::LogTexts;
 using vantrel_test::PageTest;
 
 enum : int {
@@ -54,10 +55,7 @@ protected:
     void ExpectRefused(int messageId, unsigned style, int focusId)
     {
         EXPECT_EQ(m_page->ValidatePage(), 0);
-        ASSERT_EQ(m_ui.Messages().size(), 1u);
-        EXPECT_EQ(m_ui.Messages()[0].text, resources::LoadString(messageId));
-        EXPECT_EQ(m_ui.Messages()[0].caption, "Error");
-        EXPECT_EQ(m_ui.Messages()[0].style, style);
+        ASSERT_NO_FATAL_FAILURE(ExpectOneMessage(resources::LoadString(messageId), "Error", style));
         EXPECT_TRUE(m_page->HasFocus(focusId)) << "focus expected on " << focusId;
         m_ui.Clear();
     }

@@ -3,6 +3,7 @@
 #include "wizard_step1/PageTestSupport.h"
 
 #include "core/ConfigObject.h"
+#include "core/OpenSslHandles.h"
 #include "resources/StringTable.h"
 #include "wizard/base/ComboBox.h"
 #include "wizard/pages/PersonalDlg.h"
@@ -19,6 +20,7 @@
 
 namespace {
 
+using vantrel_test::LogTexts;
 using vantrel_test::PageTest;
 
 enum : int {
@@ -45,7 +47,7 @@ void WriteCertificate(const std::string& path, const std::vector<Attribute>& sub
 {
     static EVP_PKEY* const key = EVP_EC_gen("P-256");
     ASSERT_NE(key, nullptr);
-    const std::unique_ptr<X509, decltype(&X509_free)> certificate(X509_new(), &X509_free);
+    const X509Ptr certificate(X509_new());
     X509* x = certificate.get();
     ASSERT_EQ(X509_set_version(x, 2), 1);
     ASN1_INTEGER_set(X509_get_serialNumber(x), 7);
@@ -62,8 +64,7 @@ void WriteCertificate(const std::string& path, const std::vector<Attribute>& sub
     ASSERT_EQ(X509_set_issuer_name(x, name), 1);
     ASSERT_EQ(X509_set_pubkey(x, key), 1);
     ASSERT_GT(X509_sign(x, key, EVP_sha256()), 0);
-    const std::unique_ptr<BIO, decltype(&BIO_free)> file(BIO_new_file(path.c_str(), "wb"),
-                                                         &BIO_free);
+    const BioPtr file(BIO_new_file(path.c_str(), "wb"));
     ASSERT_NE(file, nullptr);
     ASSERT_EQ(pem ? PEM_write_bio_X509(file.get(), x) : i2d_X509_bio(file.get(), x), 1);
 }
@@ -172,8 +173,7 @@ TEST_F(PersonalDlgTest, UnknownCodeSelectsNothingAndNextAsksForACountry)
         m_page->OnEnterPage();
         EXPECT_EQ(Countries()->GetCurSel(), -1);
         EXPECT_EQ(m_page->ValidatePage(), 0);
-        ASSERT_EQ(m_ui.Messages().size(), 1u);
-        EXPECT_EQ(m_ui.Messages()[0].text, "Select a country from combo box");
+        ASSERT_NO_FATAL_FAILURE(ExpectOneMessage("Select a country from combo box"));
         EXPECT_TRUE(m_page->HasFocus(kCountry));
         m_ui.Clear();
     }
@@ -255,10 +255,7 @@ TEST_F(PersonalDlgTest, ChecksInOrderWithTheirFocus)
             continue;
         }
         EXPECT_EQ(m_page->ValidatePage(), 0);
-        ASSERT_EQ(m_ui.Messages().size(), 1u);
-        EXPECT_EQ(m_ui.Messages()[0].text, c.message);
-        EXPECT_EQ(m_ui.Messages()[0].caption, "Error");
-        EXPECT_EQ(m_ui.Messages()[0].style, MB_OK);
+        ASSERT_NO_FATAL_FAILURE(ExpectOneMessage(c.message, "Error", MB_OK));
         EXPECT_TRUE(m_page->HasFocus(c.focus));
     }
     // The field keeps its blanks, and so does the stored value.
@@ -274,10 +271,8 @@ TEST_F(PersonalDlgTest, CompanyNotAvailableStopsNextAndBackSavesNothing)
     m_page->SetFocus(kCity);
     const Entries before = Section();
     EXPECT_EQ(m_page->ValidatePage(), 0);
-    ASSERT_EQ(m_ui.Messages().size(), 1u);
-    EXPECT_EQ(m_ui.Messages()[0].text,
-              "Cannot continue due to previous ACS Pub ID parse failure. ");
-    EXPECT_EQ(m_ui.Messages()[0].caption, "Error");
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectOneMessage("Cannot continue due to previous ACS Pub ID parse failure. ", "Error"));
     EXPECT_TRUE(m_page->HasFocus(kCity));
     EXPECT_EQ(m_page->SaveToStore(), 0);
     EXPECT_EQ(Section(), before);
@@ -304,10 +299,8 @@ TEST_F(PersonalDlgTest, ClearAllAsksFirstAndEmptiesTextsAndValues)
 
     m_ui.AnswerNext(IDNO);
     m_page->Item<QPushButton>(kClearAll)->click();
-    ASSERT_EQ(m_ui.Messages().size(), 1u);
-    EXPECT_EQ(m_ui.Messages()[0].text, "Are you sure you want to clear all details?");
-    EXPECT_EQ(m_ui.Messages()[0].caption, "");
-    EXPECT_EQ(m_ui.Messages()[0].style, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+    ASSERT_NO_FATAL_FAILURE(ExpectOneMessage("Are you sure you want to clear all details?", "",
+                                             MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
     EXPECT_EQ(Section(), stored);
     EXPECT_EQ(Text(kCity), "Munich");
     EXPECT_EQ(Text(kCountry), "GERMANY");
@@ -458,10 +451,7 @@ TEST_F(PersonalDlgTest, AcsCertificateSubjectsThatCannotBeUsed)
             EXPECT_NE(Text(kCompany), "Not available");
             continue;
         }
-        ASSERT_EQ(m_ui.Messages().size(), 1u);
-        EXPECT_EQ(m_ui.Messages()[0].text, resources::LoadString(c.message));
-        EXPECT_EQ(m_ui.Messages()[0].caption, "Error");
-        EXPECT_EQ(m_ui.Messages()[0].style, MB_OK);
+        ASSERT_NO_FATAL_FAILURE(ExpectOneMessage(resources::LoadString(c.message), "Error", MB_OK));
         for (int id : {kState, kCity, kCompany, kDivision, kCommonName})
             EXPECT_EQ(Text(id), "Not available") << id;
         EXPECT_EQ(Countries()->GetCount(), 0);
@@ -508,9 +498,7 @@ TEST_F(PersonalDlgTest, AcsFilesThatCannotBeReadShowNotAvailableAndStopNext)
         m_page->hide();
         EnterWithCertificate(file);
         m_ui.onMessage = nullptr;
-        ASSERT_EQ(m_ui.Messages().size(), 1u);
-        EXPECT_EQ(m_ui.Messages()[0].text, resources::LoadString(message));
-        EXPECT_EQ(m_ui.Messages()[0].caption, "Error");
+        ASSERT_NO_FATAL_FAILURE(ExpectOneMessage(resources::LoadString(message), "Error"));
         EXPECT_TRUE(shownUnderMessage);
         EXPECT_FALSE(m_page->isVisible()); // the frame shows it as on every entry
         for (int id : {kState, kCity, kCompany, kDivision, kCommonName})
@@ -519,8 +507,7 @@ TEST_F(PersonalDlgTest, AcsFilesThatCannotBeReadShowNotAvailableAndStopNext)
         EXPECT_FALSE(m_page->IsWindowEnabled(kCountry));
         m_ui.Clear();
         EXPECT_EQ(m_page->ValidatePage(), 0);
-        ASSERT_EQ(m_ui.Messages().size(), 1u);
-        EXPECT_EQ(m_ui.Messages()[0].text, resources::LoadString(198));
+        ASSERT_NO_FATAL_FAILURE(ExpectOneMessage(resources::LoadString(198)));
         m_page->SaveToStore();
         EXPECT_EQ(Section(), (Entries{{"C", "DE"}, {"ST", "Bavaria"}, {"O", "Acme"}, {"CN", "x"}}));
     }

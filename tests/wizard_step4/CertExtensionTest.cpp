@@ -1,7 +1,9 @@
 // Step 4, phones and capabilities: entering under each capability set, the IMEI rules of
 // the entries, the capability lists, validation, saving and the hint popup.
+#include "support/CapabilityBits.h"
 #include "support/FakeUi.h"
 #include "support/TempDir.h"
+#include "wizard_imei/EditorSupport.h"
 
 #include "core/AppLog.h"
 #include "core/AppStore.h"
@@ -32,28 +34,10 @@ namespace {
 
 using Page = CCertExtensionDlg;
 
-std::string MakeImei(int number)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "35%013d", number);
-    return text;
-}
-
-std::string MakeImeiList(int count)
-{
-    std::string list;
-    for (int i = 0; i < count; ++i)
-        list += (i > 0 ? "," : "") + MakeImei(i);
-    return list;
-}
-
-std::vector<std::string> Texts(const CListBox* list)
-{
-    std::vector<std::string> texts;
-    for (int i = 0; i < list->GetCount(); ++i)
-        texts.push_back(list->GetText(i));
-    return texts;
-}
+using imei_test::MakeImei;
+using imei_test::MakeImeiList;
+using imei_test::Texts;
+using vantrel_test::Bits;
 
 std::vector<std::string> Unhighlighted(const CListBox* list)
 {
@@ -63,14 +47,6 @@ std::vector<std::string> Unhighlighted(const CListBox* list)
             texts.push_back(list->GetText(i));
     }
     return texts;
-}
-
-std::string Bits(std::initializer_list<int> positions)
-{
-    std::string bits(64, '0');
-    for (const int n : positions)
-        bits[static_cast<std::size_t>(n)] = '1';
-    return bits;
 }
 
 class CertExtensionTest : public vantrel_test::TempDirTest {

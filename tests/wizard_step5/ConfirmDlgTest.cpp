@@ -1,4 +1,5 @@
 // The confirmation page: the ".cnf", the summary, and the Finish driver with its outcomes.
+#include "support/CapabilityBits.h"
 #include "wizard_step5/Step5Support.h"
 
 #include "core/AppLog.h"
@@ -7,6 +8,7 @@
 #include "core/RequestData.h"
 #include "core/SslStore.h"
 #include "resources/StringTable.h"
+#include "wizard/Capabilities.h"
 #include "wizard/pages/ConfirmDlg.h"
 
 #include <filesystem>
@@ -22,22 +24,15 @@
 namespace {
 
 using step5_test::Contains;
-using step5_test::LogTexts;
+using vantrel_test::Bits;
 using vantrel_test::FakeUi;
+using vantrel_test::LogTexts;
 
-constexpr const char* kImeiKey = "1.2.826.0.1.1796587.1.1.1.1";
-constexpr const char* kCapsKey = "1.2.826.0.1.1796587.1.1.1.6";
+constexpr const char* kImeiKey = capabilities::kImeiListKey;
+constexpr const char* kCapsKey = capabilities::kCapabilityKey;
 constexpr const char* kPassPhrase = "S3cret-Phrase";
 constexpr const char* kAcsPassPhrase = "Acs-Phrase-77";
 constexpr const char* kImei = "123456789012345";
-
-std::string Bits(std::initializer_list<int> set)
-{
-    std::string bits(64, '0');
-    for (const int bit : set)
-        bits[static_cast<std::size_t>(bit)] = '1';
-    return bits;
-}
 
 const std::string& Text(int id)
 {
@@ -543,9 +538,11 @@ TEST_F(ConfirmDlgTest, FinishWithAnAcsPublisherIdAppendsItsCertificate)
 TEST_F(ConfirmDlgTest, PagePictures)
 {
     Enter();
-    EXPECT_TRUE(vantrel_test::GrabToPng(&Page(), step5_test::PicturePath(Dir(), "step5-entered")));
+    EXPECT_TRUE(
+        vantrel_test::GrabToPng(&Page(), vantrel_test::PicturePath(Dir(), "step5-entered")));
     ASSERT_EQ(Page().ValidatePage(), 1);
-    EXPECT_TRUE(vantrel_test::GrabToPng(&Page(), step5_test::PicturePath(Dir(), "step5-finished")));
+    EXPECT_TRUE(
+        vantrel_test::GrabToPng(&Page(), vantrel_test::PicturePath(Dir(), "step5-finished")));
 }
 
 } // namespace

@@ -1,50 +1,27 @@
-// What the tests of the confirmation page, the frame and the whole wizard share: the log's
-// lines, the openssl command as a peer, ACS Publisher IDs made at test time, and pictures.
+// What the tests of the confirmation page, the frame and the whole wizard share: the openssl
+// command as a peer, ACS Publisher IDs made at test time, and the files holding a secret.
 #pragma once
 
 #include "core/OpenSslHandles.h"
 #include "support/FakeUi.h"
+#include "support/LogSupport.h"
 #include "support/TempDir.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 #include <QDir>
 #include <QString>
-#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <utility>
 #include <vector>
 
 namespace step5_test {
-
-inline std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The texts of the log's lines, without their time stamps and levels.
-inline std::vector<std::string> LogTexts(const std::string& path = "AppLog.txt")
-{
-    std::vector<std::string> texts;
-    std::istringstream lines(ReadFile(path));
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        const std::size_t level = line.find("] ");
-        texts.push_back(level == std::string::npos ? line : line.substr(level + 2));
-    }
-    return texts;
-}
 
 inline bool Contains(const std::vector<std::string>& lines, const std::string& text)
 {
@@ -165,23 +142,14 @@ inline void WriteAcsIdentity(const std::string& certPath, const std::string& key
               1);
 }
 
-// The folder for pictures of windows: VANTREL_SCREENSHOT_DIR, else `fallback`.
-inline std::string PicturePath(const std::filesystem::path& fallback, const std::string& name)
-{
-    const char* configured = std::getenv("VANTREL_SCREENSHOT_DIR");
-    const std::filesystem::path folder =
-        configured != nullptr ? std::filesystem::path(configured) : fallback;
-    std::filesystem::create_directories(folder);
-    return (folder / (name + ".png")).string();
-}
-
 // Every file of the folder (recursively) whose bytes hold `secret`.
 inline std::vector<std::string> FilesHolding(const std::filesystem::path& folder,
                                              const std::string& secret)
 {
     std::vector<std::string> found;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        if (entry.is_regular_file() && ReadFile(entry.path()).find(secret) != std::string::npos)
+        if (entry.is_regular_file() &&
+            vantrel_test::ReadBytes(entry.path()).find(secret) != std::string::npos)
             found.push_back(entry.path().filename().string());
     }
     return found;

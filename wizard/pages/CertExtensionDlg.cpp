@@ -7,7 +7,6 @@
 #include "wizard/Capabilities.h"
 #include "wizard/controls/BalloonTip.h"
 #include "wizard/controls/FilterEdit.h"
-#include "wizard/controls/SummaryText.h"
 #include "wizard/pages/ImeiEditorDlg.h"
 #include "wizard/Text.h"
 
@@ -17,6 +16,7 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -38,7 +38,7 @@ constexpr ControlSpec kControls[] = {
     {Dlg::IDC_PAGE_GROUP, ControlKind::GroupBox, "Step 4: Phones and capabilities",
      QRect(144, 8, 488, 384), CS_NONE},
     {-1, ControlKind::Picture, "step4", QRect(8, 8, 128, 384), CS_NONE},
-    {Dlg::IDC_HELP_TEXT, ControlKind::SummaryText, "", QRect(156, 26, 464, 96), CS_NONE},
+    {Dlg::IDC_HELP_TEXT, ControlKind::SummaryText, "", QRect(156, 26, 464, 96), CS_NOSCROLL},
     {Dlg::IDC_IMEI_LABEL, ControlKind::Static, "IMEI(s):", QRect(156, 128, 64, 22), CS_RIGHT},
     {Dlg::IDC_IMEIS, ControlKind::Edit, "", QRect(226, 128, 346, 22), CS_READONLY},
     {Dlg::IDC_EDIT_IMEIS, ControlKind::PushButton, "...", QRect(578, 127, 40, 24), CS_NONE},
@@ -100,18 +100,13 @@ constexpr CounterOf kCounters[] = {
     {Dlg::IDC_IMEIS, Dlg::IDC_IMEI_COUNTER},
 };
 
+// The names of a comma-separated list, without empty pieces.
 std::vector<std::string> SplitNames(const std::string& names)
 {
     std::vector<std::string> result;
-    std::size_t start = 0;
-    while (start <= names.size()) {
-        const std::size_t comma = names.find(',', start);
-        const std::size_t end = comma == std::string::npos ? names.size() : comma;
-        if (end > start)
-            result.push_back(names.substr(start, end - start));
-        if (comma == std::string::npos)
-            break;
-        start = comma + 1;
+    for (std::string& piece : SplitAtCommas(names)) {
+        if (!piece.empty())
+            result.push_back(std::move(piece));
     }
     return result;
 }
@@ -119,11 +114,6 @@ std::vector<std::string> SplitNames(const std::string& names)
 std::string Counted(int count, int textId)
 {
     return "[" + std::to_string(count) + "]" + resources::LoadString(textId);
-}
-
-void LogInfo(const char* text)
-{
-    CAppLog::GetInstance()->Log(LOG_INFO, "%s", text);
 }
 
 } // namespace
@@ -169,11 +159,6 @@ bool CCertExtensionDlg::OnInitDialog()
     OnClicked(IDC_CLEAR_ALL, [this] { OnClearAll(); });
 
     InitTexts();
-    // The help text fits its place: wrapped, without scroll bars.
-    auto* help = Item<CSummaryText>(IDC_HELP_TEXT);
-    help->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    help->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    help->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     m_pBalloonTip = new CBalloonTip(this);
     m_pBalloonTip->AddTool(GetDlgItem(IDC_IMEIS), kImeiTip);
@@ -204,8 +189,11 @@ int CCertExtensionDlg::InitTexts()
 
 bool CCertExtensionDlg::eventFilter(QObject* watched, QEvent* event)
 {
+    // The popup reads the field's text on mouse moves only; other events skip the copy.
     if (m_pBalloonTip != nullptr && watched != m_pBalloonTip)
-        m_pBalloonTip->RelayEvent(watched, event, GetDlgItemText(IDC_IMEIS));
+        m_pBalloonTip->RelayEvent(watched, event,
+                                  event->type() == QEvent::MouseMove ? GetDlgItemText(IDC_IMEIS)
+                                                                     : std::string());
     return CDialogPage::eventFilter(watched, event);
 }
 
@@ -213,12 +201,6 @@ void CCertExtensionDlg::contextMenuEvent(QContextMenuEvent* event)
 {
     OnContextMenu(event->globalPos());
     event->accept();
-}
-
-bool CCertExtensionDlg::HasAcsPubId() const
-{
-    const CRequestData* record = GetRequestData();
-    return record != nullptr && record->HasAcsPubId();
 }
 
 const std::string& CCertExtensionDlg::CapabilitySetInForce() const
@@ -279,7 +261,7 @@ void CCertExtensionDlg::ShowImeiList()
 
 int CCertExtensionDlg::OnEnterPage()
 {
-    LogInfo("Entering into CertExtension Dialog..");
+    CAppLog::GetInstance()->LogInfo("Entering into CertExtension Dialog..");
     BeginBusy();
     LoadFromStore();
     EndBusy();
@@ -291,7 +273,7 @@ int CCertExtensionDlg::OnEnterPage()
 void CCertExtensionDlg::OnLeavePage()
 {
     SaveToStore();
-    LogInfo("Exiting CertExtension Dialog..");
+    CAppLog::GetInstance()->LogInfo("Exiting CertExtension Dialog..");
 }
 
 int CCertExtensionDlg::LoadFromStore()
@@ -343,7 +325,7 @@ int CCertExtensionDlg::LoadFromStore()
             const long long itemData = TakeListBoxItem(m_ctlAvailable, found);
             AddListBoxItem(m_ctlSelected, itemData, name);
         }
-        LogInfo("Devices and Capabilities data is loaded from file");
+        CAppLog::GetInstance()->LogInfo("Devices and Capabilities data is loaded from file");
     }
     Repaint();
     PruneCapabilities();
@@ -369,7 +351,7 @@ void CCertExtensionDlg::SaveToStore()
     SetSectionValue(theImeiList, kKeyImeis);
     SetSectionValue(GetDlgItemText(IDC_SYSTEM_ID), kKeySystemId);
     SetSectionValue(GetDlgItemText(IDC_VENDOR_ID), kKeyVendorId);
-    LogInfo("Devices and Capabilities data is saved");
+    CAppLog::GetInstance()->LogInfo("Devices and Capabilities data is saved");
     EndBusy();
 }
 
@@ -395,7 +377,7 @@ int CCertExtensionDlg::ValidateFields()
                    MB_ICONEXCLAMATION | MB_OK);
         return 0;
     }
-    LogInfo("All fields Devices and capabilities are validated");
+    CAppLog::GetInstance()->LogInfo("All fields Devices and capabilities are validated");
     return 1;
 }
 
@@ -418,7 +400,7 @@ void CCertExtensionDlg::FillCapabilityList(bool emptySelected)
         m_ctlSelected->ResetContent();
     for (const capabilities::Capability& item : capabilities::ParseSet(CapabilitySetInForce()))
         m_ctlAvailable->AddString(item.name);
-    LogInfo("Capabilities are loaded into list box");
+    CAppLog::GetInstance()->LogInfo("Capabilities are loaded into list box");
 }
 
 void CCertExtensionDlg::PruneCapabilities()

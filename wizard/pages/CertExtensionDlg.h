@@ -4,6 +4,7 @@
 
 #include "platform/ui/Ui.h"
 #include "wizard/base/DialogPage.h"
+#include "wizard/Capabilities.h"
 #include "wizard/PageContext.h"
 #include "wizard/WizardPage.h"
 
@@ -53,10 +54,10 @@ public:
     // Commands of the available list's context menu.
     enum : int { ID_SELECT_ALL = 32771, ID_UNSELECT_ALL = 1201 };
 
-    static constexpr const char* kKeyImeis = "1.2.826.0.1.1796587.1.1.1.1";
-    static constexpr const char* kKeySystemId = "1.2.826.0.1.1796587.1.1.1.4";
-    static constexpr const char* kKeyVendorId = "1.2.826.0.1.1796587.1.1.1.5";
-    static constexpr const char* kKeyCapabilities = "1.2.826.0.1.1796587.1.1.1.6";
+    static constexpr const char* kKeyImeis = capabilities::kImeiListKey;
+    static constexpr const char* kKeySystemId = capabilities::kSystemIdKey;
+    static constexpr const char* kKeyVendorId = capabilities::kVendorIdKey;
+    static constexpr const char* kKeyCapabilities = capabilities::kCapabilityKey;
 
     CCertExtensionDlg(CRequestData* record, CSslStore* sslStore, CAppStore* appStore,
                       CConfigObject* section, QWidget* parent = nullptr);
@@ -108,7 +109,6 @@ private:
     // CountItems that keeps the page drawn on long lists.
     int CountItemsWithProgress(const std::string& text);
     void ShowImeiList();
-    bool HasAcsPubId() const;
     const std::string& CapabilitySetInForce() const;
 
     std::string m_szCapBits;

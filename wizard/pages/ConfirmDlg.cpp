@@ -10,6 +10,7 @@
 #include "platform/Files.h"
 #include "platform/ui/Ui.h"
 #include "resources/StringTable.h"
+#include "wizard/Capabilities.h"
 #include "wizard/controls/HyperLink.h"
 #include "wizard/controls/SummaryText.h"
 #include "wizard/pages/GapLink.h"
@@ -50,8 +51,6 @@ enum : int {
     IDS_COMMON_NAME = 124,
 };
 
-constexpr const char* kKeyImeis = "1.2.826.0.1.1796587.1.1.1.1";
-constexpr const char* kKeyCapabilities = "1.2.826.0.1.1796587.1.1.1.6";
 constexpr const char* kContentsFileName = "CsrContents.txt";
 // The blanks in the info text leave room for the portal link.
 constexpr int kLinkGapLength = 103;
@@ -69,7 +68,9 @@ constexpr const char* kCnfErrorText = "There were problems creating"
 constexpr ControlSpec kControls[] = {
     {-1, ControlKind::Picture, "step5", QRect(8, 8, 128, 384), CS_NONE},
     {CConfirmDlg::IDC_GROUP, ControlKind::GroupBox, "", QRect(144, 8, 488, 384), CS_NONE},
-    {CConfirmDlg::IDC_INFO_TEXT, ControlKind::SummaryText, "", QRect(156, 30, 464, 94), CS_NONE},
+    // The blanks before the link would otherwise widen the text past its control.
+    {CConfirmDlg::IDC_INFO_TEXT, ControlKind::SummaryText, "", QRect(156, 30, 464, 94),
+     CS_NOSCROLL},
     {CConfirmDlg::IDC_PORTAL_LINK, ControlKind::HyperLink, "", QRect(156, 104, 300, 18), CS_HIDDEN},
     {CConfirmDlg::IDC_RESULT, ControlKind::ResultText, "", QRect(156, 130, 464, 212), CS_NONE},
     {CConfirmDlg::IDC_VIEW_CSR, ControlKind::CheckBox, "", QRect(156, 352, 300, 24), CS_NONE},
@@ -110,11 +111,6 @@ bool CConfirmDlg::OnInitDialog()
 {
     m_ctlInfoText = Item<CSummaryText>(IDC_INFO_TEXT);
     m_ctlPortalLink = Item<CHyperLink>(IDC_PORTAL_LINK);
-    // The blanks before the link would otherwise widen the text past its control.
-    if (m_ctlInfoText != nullptr) {
-        m_ctlInfoText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_ctlInfoText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    }
     InitTexts();
     return true;
 }
@@ -224,6 +220,7 @@ void CConfirmDlg::BuildExtendSection(std::string& text)
 
 void CConfirmDlg::ShowSummary(const std::string& path)
 {
+    // The summary is built from the tree; the file is only checked to be readable.
     FILE* file = platform::OpenTextFile(path, "r");
     if (file == nullptr) {
         const std::string& message = Text(IDS_NO_CNF);
@@ -231,6 +228,7 @@ void CConfirmDlg::ShowSummary(const std::string& path)
         Log()->Log(LOG_ERROR, "%s", message.c_str());
         return;
     }
+    std::fclose(file);
 
     std::string text;
     const CRequestData* record = m_pRequestData;
@@ -247,7 +245,6 @@ void CConfirmDlg::ShowSummary(const std::string& path)
     SetDlgItemText(IDC_RESULT, text);
     SelectAllText(IDC_RESULT);
     Log()->Log(LOG_INFO, "Request details entered by the user are displayed on edit box");
-    std::fclose(file);
 }
 
 void CConfirmDlg::AppendPersonalSummary(std::string& text, CConfigObject* section)
@@ -265,8 +262,8 @@ void CConfirmDlg::AppendPersonalSummary(std::string& text, CConfigObject* sectio
 
 void CConfirmDlg::AppendExtensionSummary(std::string& text, CConfigObject* section)
 {
-    AppendSummaryLine(text, section, kKeyImeis, Text(IDS_IMEIS));
-    if (const CConfigEntry* bits = section->FindEntry(kKeyCapabilities))
+    AppendSummaryLine(text, section, capabilities::kImeiListKey, Text(IDS_IMEIS));
+    if (const CConfigEntry* bits = section->FindEntry(capabilities::kCapabilityKey))
         AppendLabelValue(text, Text(IDS_CAPABILITIES),
                          CapabilityNamesFromBits(TrimWhite(bits->GetValue())));
 }

@@ -11,10 +11,6 @@
 #include "wizard/pages/GapLink.h"
 #include "wizard/Text.h"
 
-#include <array>
-#include <filesystem>
-#include <QFont>
-
 namespace {
 
 enum : int {
@@ -31,7 +27,6 @@ enum : int {
     IDS_OUTPUT_LABEL = 106,
     IDS_SELECT_OUTPUT = 145,
     IDS_WELCOME = 169,
-    IDS_ERROR = 171,
     IDS_CSR_FILTER = 226,
     IDS_CSR_EXTENSION = 227,
     IDS_CSR_PATTERN = 228,
@@ -39,7 +34,6 @@ enum : int {
 };
 
 constexpr int kPortalGap = 61; // the blanks the welcome text leaves for the portal's link
-constexpr std::size_t kMaxPath = CRequestData::kBufferSize - 1;
 
 constexpr ControlSpec kControls[] = {
     {-1, ControlKind::Picture, "step1", {8, 8, 128, 384}, CS_NONE},
@@ -48,7 +42,7 @@ constexpr ControlSpec kControls[] = {
      "Step 1: Orvanta Developer Certificates",
      {144, 8, 488, 384},
      CS_NONE},
-    {IDC_HELP, ControlKind::SummaryText, "", {152, 28, 472, 200}, CS_READONLY},
+    {IDC_HELP, ControlKind::SummaryText, "", {152, 28, 472, 200}, CS_NONE},
     {IDC_PORTAL_LINK, ControlKind::HyperLink, "", {160, 150, 300, 18}, CS_NONE},
     {IDC_OUTPUT_LABEL,
      ControlKind::Static,
@@ -58,27 +52,6 @@ constexpr ControlSpec kControls[] = {
     {IDC_OUTPUT_FILE, ControlKind::Edit, "", {362, 244, 216, 24}, CS_NONE},
     {IDC_BROWSE, ControlKind::PushButton, "...", {584, 244, 36, 24}, CS_NONE},
 };
-
-bool IsFolder(const std::string& path)
-{
-    std::error_code error;
-    return std::filesystem::is_directory(path, error);
-}
-
-// The folder in short form, created with its missing parents when needed; empty when it
-// cannot be made a folder.
-std::string MakeFolder(std::string folder)
-{
-    if (platform::GetShortPath(folder).empty() || !IsFolder(folder)) {
-        std::array<char, CRequestData::kBufferSize> buffer{};
-        folder.copy(buffer.data(), buffer.size() - 1);
-        CreateDirectoryPath(buffer.data());
-        folder = buffer.data();
-    }
-    if (!IsFolder(folder))
-        return {};
-    return platform::GetShortPath(folder);
-}
 
 } // namespace
 
@@ -180,16 +153,15 @@ bool CDevAccessDlg::ResolveOutputPaths(const std::string& typed, OutputPaths& pa
         return false;
     EnsureCsrExtension(fileName);
 
-    const std::string absolute =
-        name.front() == '/' ? name : platform::GetCurrentDir() + "/" + name;
+    const std::string absolute = platform::AbsolutePath(name);
     const std::string folder = absolute.substr(0, absolute.rfind('/'));
-    if (folder.size() + 1 + fileName.size() > kMaxPath)
+    if (folder.size() + 1 + fileName.size() > CRequestData::kBufferSize - 1)
         return false;
-    const std::string shortFolder = MakeFolder(folder);
+    const std::string shortFolder = EnsureShortFolder(folder);
     if (shortFolder.empty())
         return false;
     paths.csr = shortFolder + "/" + fileName;
-    if (paths.csr.size() > kMaxPath)
+    if (paths.csr.size() > CRequestData::kBufferSize - 1)
         return false;
     paths.cnf = paths.csr.substr(0, paths.csr.rfind('.')) + ".cnf";
     return true;
@@ -200,8 +172,7 @@ int CDevAccessDlg::ValidateOutputFile()
     m_strOutputFile = TrimWhite(GetDlgItemText(IDC_OUTPUT_FILE));
     OutputPaths paths;
     if (!ResolveOutputPaths(m_strOutputFile, paths)) {
-        MessageBox(resources::LoadString(IDS_SELECT_OUTPUT), resources::LoadString(IDS_ERROR),
-                   MB_OK);
+        ShowError(this, IDS_SELECT_OUTPUT);
         SetFocus(IDC_OUTPUT_FILE);
         return 0;
     }

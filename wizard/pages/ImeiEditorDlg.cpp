@@ -1,6 +1,5 @@
 #include "wizard/pages/ImeiEditorDlg.h"
 
-#include "core/RequestData.h"
 #include "resources/StringTable.h"
 #include "wizard/base/ListBox.h"
 #include "wizard/Capabilities.h"
@@ -35,13 +34,14 @@ constexpr ControlSpec kControls[] = {
     {CImeiEditorDlg::IDC_IMEI_ADDED, ControlKind::Static,
      "IMEIs Selected:", QRect(12, 224, 200, 20), CS_NONE},
     {CImeiEditorDlg::IDC_IMEI_CHARS, ControlKind::Static, "[0]", QRect(266, 14, 82, 20), CS_NONE},
-    {CImeiEditorDlg::IDC_IMEI_HINT, ControlKind::SummaryText, "", QRect(12, 244, 424, 52), CS_NONE},
+    {CImeiEditorDlg::IDC_IMEI_HINT, ControlKind::SummaryText, "", QRect(12, 244, 424, 52),
+     CS_NOSCROLL | CS_NOTABSTOP},
     {CImeiEditorDlg::IDC_IMEI_IMPORT, ControlKind::PushButton, "Import", QRect(356, 154, 80, 26),
      CS_NONE},
     {CImeiEditorDlg::IDC_IMEI_EXPORT, ControlKind::PushButton, "Export", QRect(356, 186, 80, 26),
      CS_NONE},
     {CImeiEditorDlg::IDC_IMEI_LIMIT, ControlKind::SummaryText, "", QRect(12, 298, 424, 24),
-     CS_CENTER},
+     CS_CENTER | CS_NOSCROLL},
     {CImeiEditorDlg::IDC_IMEI_REMOVE_ALL, ControlKind::PushButton, "Remove All",
      QRect(356, 108, 80, 26), CS_NONE},
 };
@@ -58,30 +58,6 @@ constexpr int kRepaintedControls[] = {
     CImeiEditorDlg::IDC_IMEI_EDIT,
     CImeiEditorDlg::IDC_IMEI_ADD,
 };
-
-// The pieces of a comma-separated list, empty ones included.
-std::vector<std::string> SplitAtCommas(const std::string& text)
-{
-    std::vector<std::string> pieces;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t comma = text.find(',', start);
-        if (comma == std::string::npos) {
-            pieces.push_back(text.substr(start));
-            return pieces;
-        }
-        pieces.push_back(text.substr(start, comma - start));
-        start = comma + 1;
-    }
-}
-
-// A fixed text that fits its place: wrapped at the control's width, without scroll bars.
-void FitText(CSummaryText* text)
-{
-    text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-}
 
 } // namespace
 
@@ -124,10 +100,7 @@ int CImeiEditorDlg::SetImeiList(std::string imeis)
 
 int CImeiEditorDlg::GetImeiLimit() const
 {
-    const CRequestData* record = GetRequestData();
-    if (record == nullptr || !record->HasAcsPubId())
-        return 1;
-    return capabilities::ImeiLimit(true, m_bUnlimited);
+    return capabilities::ImeiLimit(HasAcsPubId(), m_bUnlimited);
 }
 
 bool CImeiEditorDlg::IsImeiChar(char c)
@@ -174,11 +147,8 @@ bool CImeiEditorDlg::OnInitDialog()
     m_ctlImeiList = Item<CListBox>(IDC_IMEI_LIST);
     m_ctlLimit = Item<CSummaryText>(IDC_IMEI_LIMIT);
 
-    // The list and the hint are no tab stops; the list still takes the focus when clicked.
+    // The list is no tab stop; it still takes the focus when clicked.
     m_ctlImeiList->setFocusPolicy(Qt::ClickFocus);
-    GetDlgItem(IDC_IMEI_HINT)->setFocusPolicy(Qt::NoFocus);
-    FitText(Item<CSummaryText>(IDC_IMEI_HINT));
-    FitText(m_ctlLimit);
     m_ctlImei->SetMode(CFilterEdit::FILTER_IMEI);
     m_ctlImei->setMaxLength(kMaxImeiLength);
     SetDlgItemText(IDC_IMEI_CHARS, "[0 chars]");
@@ -195,9 +165,6 @@ bool CImeiEditorDlg::OnInitDialog()
 
     InitTexts();
     UpdateControls();
-    const CRequestData* record = GetRequestData();
-    if (record == nullptr || !record->HasAcsPubId())
-        EnableWindow(IDC_IMEI_IMPORT, false);
 
     const int limit = GetImeiLimit();
     m_ctlLimit->SetColor(0, 0, 200);
@@ -263,8 +230,7 @@ void CImeiEditorDlg::UpdateControls()
     const int count = m_ctlImeiList->GetCount();
     const int limit = GetImeiLimit();
     const bool belowLimit = limit == capabilities::kUnlimited || count < limit;
-    const CRequestData* record = GetRequestData();
-    const bool acsPubId = record != nullptr && record->HasAcsPubId();
+    const bool acsPubId = HasAcsPubId();
 
     // Disabling the focused entry field moves the focus on, so the focus is judged after it.
     EnableWindow(IDC_IMEI_ENTRY, belowLimit);

@@ -98,8 +98,8 @@ private:
     void EndBusy();
     // Draws the nine controls at once while a long loop keeps the event loop waiting.
     void RepaintControls();
-    std::string ReportText(const std::string& importPath, int added, int duplicates, int overflowed,
-                           int corrupt, int lines) const;
+    std::string ReportText(const std::string& reportPath, const std::string& importPath, int added,
+                           int duplicates, int overflowed, int corrupt, int lines) const;
 
     std::vector<std::string> m_arrDuplicates;
     std::vector<std::string> m_arrCorrupt;

@@ -70,6 +70,12 @@ bool WritePrivateTextFile(const std::string& path, const std::string& text)
     return written && closed;
 }
 
+// The report's path in `folder`; none without a folder.
+std::string ReportPathIn(const std::string& folder)
+{
+    return folder.empty() ? std::string() : folder + "/" + kReportName;
+}
+
 bool PathExists(const std::string& path)
 {
     struct stat info {};
@@ -85,8 +91,7 @@ std::string CImeiEditorDlg::GetReportFolder()
 
 std::string CImeiEditorDlg::GetReportPath()
 {
-    const std::string folder = GetReportFolder();
-    return folder.empty() ? std::string() : folder + "/" + kReportName;
+    return ReportPathIn(GetReportFolder());
 }
 
 int CImeiEditorDlg::FileExists(const std::string& path)
@@ -163,10 +168,11 @@ int CImeiEditorDlg::ImportImeiFile(const std::string& path, int& added, int& dup
     return readFailed ? -1 : 0;
 }
 
-std::string CImeiEditorDlg::ReportText(const std::string& importPath, int added, int duplicates,
-                                       int overflowed, int corrupt, int lines) const
+std::string CImeiEditorDlg::ReportText(const std::string& reportPath, const std::string& importPath,
+                                       int added, int duplicates, int overflowed, int corrupt,
+                                       int lines) const
 {
-    std::string text = Format(resources::LoadString(217).c_str(), GetReportPath().c_str(),
+    std::string text = Format(resources::LoadString(217).c_str(), reportPath.c_str(),
                               importPath.c_str(), added, corrupt, duplicates, overflowed, lines);
     text += kHelpLine;
     text += "\n\n";
@@ -188,11 +194,12 @@ std::string CImeiEditorDlg::ReportText(const std::string& importPath, int added,
 bool CImeiEditorDlg::WriteImportLog(const std::string& importPath, int added, int duplicates,
                                     int overflowed, int corrupt, int lines)
 {
-    const std::string path = GetReportPath();
-    if (!CreatePrivateFolder(GetReportFolder()))
+    const std::string folder = GetReportFolder();
+    const std::string path = ReportPathIn(folder);
+    if (!CreatePrivateFolder(folder))
         return false;
-    if (WritePrivateTextFile(path,
-                             ReportText(importPath, added, duplicates, overflowed, corrupt, lines)))
+    if (WritePrivateTextFile(
+            path, ReportText(path, importPath, added, duplicates, overflowed, corrupt, lines)))
         return true;
     // A report that could not be written whole is no report. Only a file we own goes: the
     // open refused anything else.
@@ -244,10 +251,11 @@ void CImeiEditorDlg::OnImport()
         const std::string question =
             Format(resources::LoadString(214).c_str(), added, corrupt, duplicates, overflowed) +
             resources::LoadString(215);
+        const std::string reportPath = GetReportPath();
         if (MessageBox(question, success, MB_YESNO | MB_ICONINFORMATION) == IDYES)
-            platform::ui::ShellOpen(GetReportPath());
+            platform::ui::ShellOpen(reportPath);
         else
-            platform::RemoveFile(GetReportPath());
+            platform::RemoveFile(reportPath);
         EndBusy();
         UpdateControls();
         return;

@@ -11,11 +11,9 @@
 #include "wizard/pages/GapLink.h"
 #include "wizard/Text.h"
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <openssl/crypto.h>
-#include <QFont>
 #include <QLineEdit>
 
 namespace {
@@ -55,7 +53,6 @@ enum : int {
     IDS_SELECT_KEY_FILE = 146,
     IDS_HELP = 163,
     IDS_ACS_KEY_LABEL = 165,
-    IDS_ERROR = 171,
     IDS_SELECT_ACS_CERT = 193,
     IDS_SELECT_ACS_KEY = 194,
     IDS_ENTER_ACS_PASSWORD = 195,
@@ -80,7 +77,6 @@ enum : int {
 
 constexpr int kAuthorityGap = 45; // the blanks of the ACS note left for the authority's link
 constexpr int kPortalGap = 59;    // and for the portal's link
-constexpr std::size_t kMaxText = CRequestData::kBufferSize - 1;
 constexpr std::size_t kMinPasswordLength = 4;
 
 // Rows of the page: label column, field column, button column. The verify field shares the
@@ -107,8 +103,8 @@ constexpr QRect kKeyNoPasswordPlace{kBesidePasswordX, kRow6, 120, kRowHeight};
 constexpr ControlSpec kControls[] = {
     {-1, ControlKind::Picture, "step2", {8, 8, 128, 384}, CS_NONE},
     {IDC_GROUP, ControlKind::GroupBox, "Step 2: Key File Information", {144, 8, 488, 384}, CS_NONE},
-    {IDC_HELP, ControlKind::SummaryText, "", {152, 24, 472, 110}, CS_READONLY},
-    {IDC_ACS_NOTE, ControlKind::SummaryText, "", {152, 134, 472, 108}, CS_READONLY},
+    {IDC_HELP, ControlKind::SummaryText, "", {152, 24, 472, 110}, CS_NONE},
+    {IDC_ACS_NOTE, ControlKind::SummaryText, "", {152, 134, 472, 108}, CS_NONE},
     {IDC_CA_LINK, ControlKind::HyperLink, "Static", {156, 150, 200, 16}, CS_NONE},
     {IDC_PORTAL_LINK, ControlKind::HyperLink, "Static", {156, 170, 200, 16}, CS_NONE},
     {IDC_ACS_QUESTION,
@@ -186,6 +182,13 @@ constexpr ControlSpec kControls[] = {
      CS_PASSWORD},
 };
 
+// The rows of the developer's own key, and those of the ACS Publisher ID: the ACS answer
+// turns one group on and the other off.
+constexpr int kOwnKeyRows[] = {IDC_KEY_FILE, IDC_KEY_PASSWORD, IDC_BROWSE_KEY, IDC_VERIFY,
+                               IDC_KEY_NO_PASSWORD};
+constexpr int kAcsRows[] = {IDC_ACS_CERT,       IDC_BROWSE_CERT,  IDC_ACS_KEY,
+                            IDC_BROWSE_ACS_KEY, IDC_ACS_PASSWORD, IDC_ACS_NO_PASSWORD};
+
 void Cleanse(std::string& secret)
 {
     if (!secret.empty())
@@ -205,17 +208,6 @@ public:
 private:
     std::string m_text;
 };
-
-std::string Absolute(const std::string& name)
-{
-    return !name.empty() && name.front() == '/' ? name : platform::GetCurrentDir() + "/" + name;
-}
-
-bool IsFolder(const std::string& path)
-{
-    std::error_code error;
-    return std::filesystem::is_directory(path, error);
-}
 
 // The path with ".", ".." and links resolved as far as the file system knows them.
 std::filesystem::path Resolved(const std::string& path)
@@ -259,7 +251,7 @@ bool CKeyInformationDlg::OnInitDialog()
     for (QLineEdit* edit :
          std::initializer_list<QLineEdit*>{m_editPassword, m_editKeyFile, m_editAcsCert,
                                            m_editAcsKey, m_editAcsPassword, m_editVerify})
-        edit->setMaxLength(static_cast<int>(kMaxText));
+        edit->setMaxLength(static_cast<int>(CRequestData::kBufferSize - 1));
 
     CheckDlgButton(IDC_ACS_YES, true);
     CheckDlgButton(IDC_ACS_NO, false);
@@ -386,23 +378,15 @@ bool CKeyInformationDlg::CheckKeyFileExists(const std::string& keyFile)
 
 bool CKeyInformationDlg::MakeShortPath(std::string& name)
 {
-    name = Absolute(name);
+    name = platform::AbsolutePath(name);
     const std::size_t slash = name.rfind('/');
-    std::string folder = name.substr(0, slash);
-    const std::string rest = name.substr(slash);
+    const std::string folder = name.substr(0, slash);
     if (folder.empty())
         return true; // a file in the root folder
-    if (platform::GetShortPath(folder).empty() || !IsFolder(folder)) {
-        if (folder.size() > kMaxText)
-            return false;
-        std::array<char, CRequestData::kBufferSize> buffer{};
-        folder.copy(buffer.data(), buffer.size() - 1);
-        CreateDirectoryPath(buffer.data());
-        folder = buffer.data();
-        if (!IsFolder(folder))
-            return false;
-    }
-    name = platform::GetShortPath(folder) + rest;
+    const std::string shortFolder = EnsureShortFolder(folder);
+    if (shortFolder.empty())
+        return false;
+    name = shortFolder + name.substr(slash);
     return true;
 }
 
@@ -417,7 +401,7 @@ void CKeyInformationDlg::OnKeyFileChange()
     } else {
         exists = CheckKeyFileExists(KeyFileName(typed));
     }
-    const bool acs = GetRequestData() != nullptr && GetRequestData()->HasAcsPubId();
+    const bool acs = HasAcsPubId();
     if (exists || empty) {
         m_bNewKey = false;
         ShowWindow(IDC_VERIFY_LABEL, false);
@@ -438,11 +422,10 @@ void CKeyInformationDlg::OnAcsYes()
 {
     if (GetRequestData() != nullptr)
         GetRequestData()->SetAcsPubId(true);
-    for (int id :
-         {IDC_ACS_CERT, IDC_BROWSE_CERT, IDC_ACS_KEY, IDC_BROWSE_ACS_KEY, IDC_ACS_NO_PASSWORD})
+    for (int id : kAcsRows)
         EnableWindow(id, true);
     EnableWindow(IDC_ACS_PASSWORD, !IsDlgButtonChecked(IDC_ACS_NO_PASSWORD));
-    for (int id : {IDC_KEY_FILE, IDC_KEY_PASSWORD, IDC_BROWSE_KEY, IDC_VERIFY, IDC_KEY_NO_PASSWORD})
+    for (int id : kOwnKeyRows)
         EnableWindow(id, false);
 }
 
@@ -450,12 +433,11 @@ void CKeyInformationDlg::OnAcsNo()
 {
     if (GetRequestData() != nullptr)
         GetRequestData()->SetAcsPubId(false);
-    for (int id : {IDC_KEY_FILE, IDC_KEY_PASSWORD, IDC_BROWSE_KEY, IDC_VERIFY, IDC_KEY_NO_PASSWORD})
+    for (int id : kOwnKeyRows)
         EnableWindow(id, true);
     if (IsDlgButtonChecked(IDC_KEY_NO_PASSWORD) && !IsWindowVisible(IDC_VERIFY))
         EnableWindow(IDC_KEY_PASSWORD, false);
-    for (int id : {IDC_ACS_CERT, IDC_BROWSE_CERT, IDC_ACS_KEY, IDC_BROWSE_ACS_KEY, IDC_ACS_PASSWORD,
-                   IDC_ACS_NO_PASSWORD})
+    for (int id : kAcsRows)
         EnableWindow(id, false);
 }
 
@@ -496,7 +478,17 @@ void CKeyInformationDlg::OnBrowseAcsKey()
 
 void CKeyInformationDlg::ShowError(int messageId, unsigned style)
 {
-    MessageBox(resources::LoadString(messageId), resources::LoadString(IDS_ERROR), MB_OK | style);
+    CPageContext::ShowError(this, messageId, style);
+}
+
+bool CKeyInformationDlg::RejectField(int fieldId, int messageId, unsigned style, FocusOrder order)
+{
+    if (order == FocusOrder::BeforeMessage)
+        SetFocus(fieldId);
+    ShowError(messageId, style);
+    if (order == FocusOrder::AfterMessage)
+        SetFocus(fieldId);
+    return false;
 }
 
 bool CKeyInformationDlg::CheckFileField(int fieldId, int messageId)
@@ -504,9 +496,7 @@ bool CKeyInformationDlg::CheckFileField(int fieldId, int messageId)
     const std::string name = TrimWhite(GetDlgItemText(fieldId));
     if (!name.empty() && name.rfind('.') != 0)
         return true;
-    ShowError(messageId);
-    SetFocus(fieldId);
-    return false;
+    return RejectField(fieldId, messageId);
 }
 
 bool CKeyInformationDlg::IsOutputFile(const std::string& name) const
@@ -514,9 +504,9 @@ bool CKeyInformationDlg::IsOutputFile(const std::string& name) const
     const CRequestData* record = GetRequestData();
     if (record == nullptr)
         return false;
-    const std::filesystem::path file = Resolved(Absolute(name));
+    const std::filesystem::path file = Resolved(platform::AbsolutePath(name));
     for (const char* output : {record->GetCsrPath(), record->GetCnfPath()}) {
-        if (output[0] != '\0' && Resolved(Absolute(output)) == file)
+        if (output[0] != '\0' && Resolved(platform::AbsolutePath(output)) == file)
             return true;
     }
     return false;
@@ -526,21 +516,17 @@ bool CKeyInformationDlg::CheckUsablePath(int fieldId, const std::string& name, i
 {
     // The stored name is absolute and must fit the record; the request's own output files
     // would overwrite the key or certificate that is read or written here.
-    if (Absolute(name).size() <= kMaxText && !IsOutputFile(name))
+    if (platform::AbsolutePath(name).size() <= CRequestData::kBufferSize - 1 && !IsOutputFile(name))
         return true;
-    ShowError(messageId);
-    SetFocus(fieldId);
-    return false;
+    return RejectField(fieldId, messageId);
 }
 
-bool CKeyInformationDlg::CheckPasswordLength(int fieldId, int messageId)
+bool CKeyInformationDlg::CheckPasswordLength(int fieldId, std::size_t length, int messageId)
 {
     // The field holds at most 1023 characters, but not every character is one byte.
-    if (GetDlgItemText(fieldId).size() <= kMaxText)
+    if (length <= CRequestData::kBufferSize - 1)
         return true;
-    ShowError(messageId, MB_ICONEXCLAMATION);
-    SetFocus(fieldId);
-    return false;
+    return RejectField(fieldId, messageId, MB_ICONEXCLAMATION);
 }
 
 int CKeyInformationDlg::ValidateAcsFields()
@@ -550,29 +536,22 @@ int CKeyInformationDlg::ValidateAcsFields()
     const std::string certificate = TrimWhite(GetDlgItemText(IDC_ACS_CERT));
     if (!CheckUsablePath(IDC_ACS_CERT, certificate, IDS_SELECT_ACS_CERT))
         return 0;
-    if (!FileExists(certificate)) {
-        SetFocus(IDC_ACS_CERT);
-        ShowError(IDS_ACS_CERT_MISSING);
-        return 0;
-    }
+    if (!FileExists(certificate))
+        return RejectField(IDC_ACS_CERT, IDS_ACS_CERT_MISSING, 0, FocusOrder::BeforeMessage);
     if (!CheckFileField(IDC_ACS_KEY, IDS_SELECT_ACS_KEY))
         return 0;
     const std::string key = KeyFileName(GetDlgItemText(IDC_ACS_KEY));
     if (!CheckUsablePath(IDC_ACS_KEY, key, IDS_SELECT_ACS_KEY))
         return 0;
-    if (!FileExists(key)) {
-        SetFocus(IDC_ACS_KEY);
-        ShowError(IDS_ACS_KEY_MISSING);
-        return 0;
-    }
+    if (!FileExists(key))
+        return RejectField(IDC_ACS_KEY, IDS_ACS_KEY_MISSING, 0, FocusOrder::BeforeMessage);
     if (IsDlgButtonChecked(IDC_ACS_NO_PASSWORD))
         return 1;
-    if (GetDlgItemText(IDC_ACS_PASSWORD).empty()) {
-        ShowError(IDS_ENTER_ACS_PASSWORD);
-        SetFocus(IDC_ACS_PASSWORD);
-        return 0;
-    }
-    return CheckPasswordLength(IDC_ACS_PASSWORD, IDS_ENTER_ACS_PASSWORD) ? 1 : 0;
+    const SecretText password(GetDlgItemText(IDC_ACS_PASSWORD));
+    if (password.Get().empty())
+        return RejectField(IDC_ACS_PASSWORD, IDS_ENTER_ACS_PASSWORD);
+    return CheckPasswordLength(IDC_ACS_PASSWORD, password.Get().size(), IDS_ENTER_ACS_PASSWORD) ? 1
+                                                                                                : 0;
 }
 
 int CKeyInformationDlg::ValidateKeyFields()
@@ -586,36 +565,24 @@ int CKeyInformationDlg::ValidateKeyFields()
     // state that is checked, so that a new key always has its password verified.
     OnKeyFileChange();
     const SecretText password(GetDlgItemText(IDC_KEY_PASSWORD));
-    if (CheckKeyFileExists(key)) {
-        if (!IsDlgButtonChecked(IDC_KEY_NO_PASSWORD) && password.Get().empty()) {
-            ShowError(IDS_ENTER_KEY_PASSWORD, MB_ICONEXCLAMATION);
-            SetFocus(IDC_KEY_PASSWORD);
-            return 0;
-        }
-        return CheckPasswordLength(IDC_KEY_PASSWORD, IDS_ENTER_KEY_PASSWORD) ? 1 : 0;
+    if (!m_bNewKey) {
+        if (!IsDlgButtonChecked(IDC_KEY_NO_PASSWORD) && password.Get().empty())
+            return RejectField(IDC_KEY_PASSWORD, IDS_ENTER_KEY_PASSWORD, MB_ICONEXCLAMATION);
+        return CheckPasswordLength(IDC_KEY_PASSWORD, password.Get().size(), IDS_ENTER_KEY_PASSWORD)
+                   ? 1
+                   : 0;
     }
-    if (password.Get().size() < kMinPasswordLength) {
-        ShowError(IDS_PASSWORD_TOO_SHORT, MB_ICONEXCLAMATION);
-        SetFocus(IDC_KEY_PASSWORD);
+    if (password.Get().size() < kMinPasswordLength)
+        return RejectField(IDC_KEY_PASSWORD, IDS_PASSWORD_TOO_SHORT, MB_ICONEXCLAMATION);
+    if (!CheckPasswordLength(IDC_KEY_PASSWORD, password.Get().size(), IDS_PASSWORD_TOO_SHORT))
         return 0;
-    }
-    if (!CheckPasswordLength(IDC_KEY_PASSWORD, IDS_PASSWORD_TOO_SHORT))
-        return 0;
-    if (m_bNewKey) {
-        const SecretText verify(GetDlgItemText(IDC_VERIFY));
-        if (password.Get() != verify.Get()) {
-            ShowError(IDS_PASSWORD_MISMATCH, MB_ICONEXCLAMATION);
-            SetFocus(IDC_VERIFY);
-            return 0;
-        }
-    }
+    const SecretText verify(GetDlgItemText(IDC_VERIFY));
+    if (password.Get() != verify.Get())
+        return RejectField(IDC_VERIFY, IDS_PASSWORD_MISMATCH, MB_ICONEXCLAMATION);
     // The new key is written at Finish: its folder must exist by then.
     std::string place = key;
-    if (!MakeShortPath(place)) {
-        ShowError(IDS_SELECT_KEY_FILE);
-        SetFocus(IDC_KEY_FILE);
-        return 0;
-    }
+    if (!MakeShortPath(place))
+        return RejectField(IDC_KEY_FILE, IDS_SELECT_KEY_FILE);
     return 1;
 }
 
@@ -629,16 +596,19 @@ std::string CKeyInformationDlg::SaveFileField(int fieldId, bool keyFile)
     std::string name = TrimWhite(GetDlgItemText(fieldId));
     if (name.empty())
         return {};
-    if (keyFile && name.find(".key") == std::string::npos) {
-        name = KeyFileName(name);
-        SetDlgItemText(fieldId, name);
+    if (keyFile) {
+        // The field shows the name that is stored.
+        const std::string named = KeyFileName(name);
+        if (named != name)
+            SetDlgItemText(fieldId, named);
+        name = named;
     }
     // A folder that cannot be made keeps its typed form: the file is then not found or
     // not written at Finish, but never put into another folder.
     MakeShortPath(name);
     // A name the record cannot hold whole is not stored at all, rather than cut into
     // the name of another file.
-    return name.size() <= kMaxText ? name : std::string();
+    return name.size() <= CRequestData::kBufferSize - 1 ? name : std::string();
 }
 
 int CKeyInformationDlg::SaveToRequestData()

@@ -6,6 +6,7 @@
 #include "wizard/PageContext.h"
 #include "wizard/WizardPage.h"
 
+#include <cstddef>
 #include <string>
 
 class CFilterEdit;
@@ -59,8 +60,14 @@ private:
     // False, after `messageId` with the focus on the field, when the name cannot be stored or
     // is one of the request's output files.
     bool CheckUsablePath(int fieldId, const std::string& name, int messageId);
-    bool CheckPasswordLength(int fieldId, int messageId);
+    // False, after `messageId` with the focus on the field, when a password of `length`
+    // bytes does not fit the record.
+    bool CheckPasswordLength(int fieldId, std::size_t length, int messageId);
     void ShowError(int messageId, unsigned style = 0);
+    enum class FocusOrder { AfterMessage, BeforeMessage };
+    // Shows `messageId` (with `style`) and puts the focus on the field, in `order`; false.
+    bool RejectField(int fieldId, int messageId, unsigned style = 0,
+                     FocusOrder order = FocusOrder::AfterMessage);
     bool IsOutputFile(const std::string& name) const;
     int ValidateAcsFields();
     int ValidateKeyFields();

@@ -12,12 +12,13 @@
 #include "wizard/controls/SummaryText.h"
 #include "wizard/Text.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <openssl/asn1.h>
 #include <openssl/crypto.h>
 #include <openssl/objects.h>
 #include <openssl/x509.h>
-#include <QFont>
 
 namespace {
 
@@ -58,7 +59,6 @@ enum : int {
     IDS_ENTER_STATE = 151,
     IDS_ENTER_ORGANIZATION = 153,
     IDS_HELP = 168,
-    IDS_ERROR = 171,
     IDS_PARSE_FAILED_BEFORE = 198,
     IDS_CERT_CANNOT_OPEN = 199,
     IDS_CERT_EMPTY = 200,
@@ -119,13 +119,22 @@ constexpr ControlSpec kControls[] = {
      {kFieldX, Row(5) + kRowHeight, kFieldWidth, 18},
      CS_HIDDEN},
     {IDC_GROUP, ControlKind::GroupBox, "Step 3: Personal Information", {144, 8, 488, 384}, CS_NONE},
-    {IDC_HELP, ControlKind::SummaryText, "", {152, 28, 472, 96}, CS_READONLY},
+    {IDC_HELP, ControlKind::SummaryText, "", {152, 28, 472, 96}, CS_NONE},
     {-1, ControlKind::Picture, "step3", {8, 8, 128, 384}, CS_NONE},
     {IDC_CLEAR_ALL, ControlKind::PushButton, "Clear All", {kFieldX, Row(6) + 8, 100, 26}, CS_NONE},
     {IDC_REQUIRED_NOTE, ControlKind::Static, "Required Field *", {kLabelX, 356, 200, 20}, CS_NONE},
 };
 
 constexpr int kTextFields[] = {IDC_STATE, IDC_CITY, IDC_COMPANY, IDC_DIVISION, IDC_COMMON_NAME};
+
+// The fields that hold one subject key each; the state's key and the country's code need
+// their own handling.
+struct SubjectField {
+    int controlId;
+    const char* key;
+};
+constexpr SubjectField kSubjectFields[] = {
+    {IDC_CITY, "L"}, {IDC_COMPANY, "O"}, {IDC_DIVISION, "OU"}, {IDC_COMMON_NAME, "CN"}};
 
 // A subject value the IA5String subject of the request can carry and a settings line can
 // hold: printable ASCII only.
@@ -174,11 +183,6 @@ bool CPersonalDlg::OnInitDialog()
     for (int id : {IDC_CITY, IDC_STATE, IDC_COMPANY, IDC_DIVISION, IDC_COMMON_NAME})
         OnChange(id, [this] { OnFieldChange(); });
     return true;
-}
-
-bool CPersonalDlg::HasAcsPubId() const
-{
-    return GetRequestData() != nullptr && GetRequestData()->HasAcsPubId();
 }
 
 const char* CPersonalDlg::StateKey() const
@@ -254,11 +258,9 @@ int CPersonalDlg::LoadFromStore()
             CAppLog::GetInstance()->Log(LOG_ERROR, "Error Loading Personal Info..Configuration");
             return -1;
         }
-        SetDlgItemText(IDC_CITY, SectionValue("L"));
+        for (const SubjectField& field : kSubjectFields)
+            SetDlgItemText(field.controlId, SectionValue(field.key));
         SetDlgItemText(IDC_STATE, SectionValue(StateKey()));
-        SetDlgItemText(IDC_COMMON_NAME, SectionValue("CN"));
-        SetDlgItemText(IDC_COMPANY, SectionValue("O"));
-        SetDlgItemText(IDC_DIVISION, SectionValue("OU"));
         const int index = FillCountries(SectionValue("C"));
         if (index >= 0)
             m_comboCountry->SetCurSel(index);
@@ -270,7 +272,7 @@ int CPersonalDlg::LoadFromStore()
             ShowNotAvailable();
             // The message explains what the page shows, so the page is up behind it.
             show();
-            MessageBox(resources::LoadString(result), resources::LoadString(IDS_ERROR), MB_OK);
+            ShowError(this, result);
             hide();
         }
     }
@@ -300,16 +302,13 @@ int CPersonalDlg::ReadSubjectEntry(const std::string& type, std::string value)
     } else if (type == "ST") {
         SetDlgItemText(IDC_STATE, value);
         MoveStateKeyLast();
-    } else if (type == "L") {
-        SetDlgItemText(IDC_CITY, value);
-    } else if (type == "O") {
-        SetDlgItemText(IDC_COMPANY, value);
-    } else if (type == "OU") {
-        SetDlgItemText(IDC_DIVISION, value);
-    } else if (type == "CN") {
-        SetDlgItemText(IDC_COMMON_NAME, value);
     } else {
-        return IDS_CERT_BAD_SUBJECT;
+        const auto* field =
+            std::find_if(std::begin(kSubjectFields), std::end(kSubjectFields),
+                         [&type](const SubjectField& entry) { return type == entry.key; });
+        if (field == std::end(kSubjectFields))
+            return IDS_CERT_BAD_SUBJECT;
+        SetDlgItemText(field->controlId, value);
     }
     return 0;
 }
@@ -318,7 +317,9 @@ int CPersonalDlg::FillFromAcsCert()
 {
     X509* loaded = nullptr;
     const char* path = GetRequestData() != nullptr ? GetRequestData()->GetAcsCertFile() : "";
-    switch (LoadAcsCertificate(path, &loaded)) {
+    const int status = LoadAcsCertificate(path, &loaded);
+    const std::unique_ptr<X509, void (*)(X509*)> certificate(loaded, &FreeAcsCertificate);
+    switch (status) {
     case ACS_CERT_READ:
         break;
     case ACS_CERT_CANNOT_OPEN:
@@ -326,12 +327,8 @@ int CPersonalDlg::FillFromAcsCert()
     case ACS_CERT_EMPTY:
         return IDS_CERT_EMPTY;
     default:
-        FreeAcsCertificate(loaded);
         return IDS_CERT_UNREADABLE;
     }
-    const std::unique_ptr<X509, void (*)(X509*)> certificate(loaded, &FreeAcsCertificate);
-    if (!certificate)
-        return IDS_CERT_UNREADABLE;
 
     // Entry by entry, so that a value holding a line break or "CN=" stays one value.
     int result = 0;
@@ -397,8 +394,7 @@ int CPersonalDlg::FillCountries(const std::string& code)
 int CPersonalDlg::ValidateFields()
 {
     if (GetDlgItemText(IDC_COMPANY) == resources::LoadString(IDS_NOT_AVAILABLE)) {
-        MessageBox(resources::LoadString(IDS_PARSE_FAILED_BEFORE), resources::LoadString(IDS_ERROR),
-                   MB_OK);
+        ShowError(this, IDS_PARSE_FAILED_BEFORE);
         return 0;
     }
     struct Required {
@@ -470,13 +466,8 @@ void CPersonalDlg::OnClearAll()
         return;
     SetDlgItemText(IDC_STATE, "");
     SetSectionValue("", StateKey());
-    struct Field {
-        int id;
-        const char* key;
-    };
-    for (const Field field : {Field{IDC_CITY, "L"}, Field{IDC_COMPANY, "O"},
-                              Field{IDC_DIVISION, "OU"}, Field{IDC_COMMON_NAME, "CN"}}) {
-        SetDlgItemText(field.id, "");
+    for (const SubjectField& field : kSubjectFields) {
+        SetDlgItemText(field.controlId, "");
         SetSectionValue("", field.key);
     }
     m_comboCountry->SetCurSel(-1);

@@ -44,7 +44,6 @@ protected:
     bool OnInitDialog() override;
 
 private:
-    bool HasAcsPubId() const;
     // "ST", or "S" when the section holds no "ST".
     const char* StateKey() const;
     std::string SectionValue(const char* key) const;
