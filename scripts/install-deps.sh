@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev
   libgtest-dev libgmock-dev
   fonts-dejavu-core
+  util-linux
 )
 
 missing=()

@@ -1,4 +1,5 @@
 #include "core/AppLog.h"
+#include "support/ProcessSupport.h"
 #include "support/TempDir.h"
 
 #include <filesystem>
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <regex>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -188,6 +190,30 @@ TEST_F(AppLogTest, UnwritableDirectoryLosesMessagesQuietly)
     std::filesystem::current_path(Dir());
     log->LogInfo("back");
     EXPECT_THAT(LoggedTexts(), ElementsAre("[Info] back"));
+}
+
+// A FIFO at the log's place would stop the program at its first message; a link planted
+// there would have its target emptied at start and written to. Both lose the messages.
+TEST_F(AppLogTest, LogThatIsNoRegularFileLosesMessagesQuietly)
+{
+    CAppLog* log = StartedLog();
+    WriteBytes("victim.txt", "precious");
+    const vantrel_test::Deadline deadline;
+    for (const bool fifo : {true, false}) {
+        std::filesystem::remove("AppLog.txt");
+        if (fifo)
+            ASSERT_EQ(mkfifo("AppLog.txt", 0600), 0);
+        else
+            std::filesystem::create_symlink("victim.txt", "AppLog.txt");
+        ::testing::internal::CaptureStdout();
+        log->SetTruncate(true);
+        log->Log(LOG_ERROR, "lost");
+        log->SetTruncate(false);
+        log->LogInfo("lost too");
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+                  "File Cannot be openedFile Cannot be opened");
+    }
+    EXPECT_EQ(ReadBytes("victim.txt"), "precious");
 }
 
 } // namespace

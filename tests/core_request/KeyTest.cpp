@@ -1,5 +1,6 @@
 // Making, storing and loading the signing key.
 #include "core/CertReqGenerator.h"
+#include "core/RequestData.h"
 #include "RequestTestSupport.h"
 
 #include <chrono>
@@ -81,15 +82,17 @@ TEST_F(KeyTest, ReplacedKeyFileIsOwnerOnly)
     EXPECT_NE(m_generator.LoadPrivateKey("dev.key", "pw"), nullptr);
 }
 
-TEST_F(KeyTest, EmptyPassPhraseLeavesAnEmptyFile)
+TEST_F(KeyTest, KeyThatCannotBeMadeLeavesTheKeyFileAsItWas)
 {
+    // An empty pass phrase encrypts nothing: no key is written, and no file is begun.
     WriteBytes("dev.key", "old content");
     EXPECT_EQ(m_generator.GenerateKey("dev.key", "", 1024), -1);
-    ASSERT_TRUE(std::filesystem::exists("dev.key"));
-    EXPECT_EQ(std::filesystem::file_size("dev.key"), 0U);
-    EXPECT_EQ(FileMode("dev.key"), 0600U);
+    EXPECT_EQ(ReadBytes("dev.key"), "old content");
     EXPECT_EQ(m_generator.GenerateKey("fresh.key", nullptr, 1024), -1);
-    EXPECT_EQ(std::filesystem::file_size("fresh.key"), 0U);
+    EXPECT_FALSE(std::filesystem::exists("fresh.key"));
+    EXPECT_FALSE(IsFileNonEmpty("fresh.key")) << "the next Finish makes a new key";
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << "left behind: " << entry;
     EXPECT_TRUE(LogLines().empty()) << "the caller logs the failure";
 }
 
