@@ -8,6 +8,7 @@ packages=(
   libssl-dev openssl
   qt6-base-dev
   libgtest-dev libgmock-dev
+  clang-tidy
   fonts-dejavu-core
   util-linux
 )

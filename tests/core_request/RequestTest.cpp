@@ -409,6 +409,22 @@ TEST_F(RequestTest, EmptyPassPhraseForANewKey)
     EXPECT_FALSE(IsFileNonEmpty("dev.key")) << "the next Finish makes a new key";
 }
 
+TEST_F(RequestTest, KeyThatCannotSignLeavesTheRequestFileAlone)
+{
+    // An X25519 key loads and its public half goes into the request, but it cannot sign.
+    ASSERT_EQ(RunCommand("openssl genpkey -algorithm X25519 -out dev.key").exitCode, 0);
+    WriteBytes("dev.csr", "older request\n");
+    m_record.SetKeyExists(true);
+    const std::unique_ptr<CConfigObject> tree = FilledTemplate();
+    ClearLog();
+    CCertReqGenerator generator;
+    EXPECT_EQ(generator.Generate(tree.get(), &m_record), -1);
+    EXPECT_EQ(ReadBytes("dev.csr"), "older request\n");
+    EXPECT_EQ(generator.GetCertReqContent("CsrContents.txt"), -1) << "no unsigned request kept";
+    EXPECT_THAT(LogLines(),
+                ::testing::Not(::testing::Contains("[Error] successfully CSR created!")));
+}
+
 TEST_F(RequestTest, UnknownSubjectKeyIsSkipped)
 {
     const std::unique_ptr<CConfigObject> tree = Settings("[req_distinguished_name]\n"

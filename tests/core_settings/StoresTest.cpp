@@ -1,6 +1,7 @@
 #include "core/AppStore.h"
 #include "core/ConfigReader.h"
 #include "core/SslStore.h"
+#include "CountryRows.h"
 #include "platform/Files.h"
 #include "resources/StringTable.h"
 #include "SettingsSupport.h"
@@ -14,6 +15,7 @@
 #include <iterator>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -429,6 +431,19 @@ TEST_F(CountryStoreTest, WritesTheTableAs240CrLfLines)
     EXPECT_EQ(bytes.size(), table.size() + 240);
     EXPECT_THAT(LoggedMessages(),
                 Contains("Creating default AppStore file..[" + m_store.GetFileName() + "]"));
+}
+
+TEST_F(CountryStoreTest, WritesTheCountryRowsInOrder)
+{
+    ASSERT_NE(m_store.CreateDefaultFile(), nullptr);
+    std::vector<std::string> rows;
+    std::istringstream file(ReadBytes("AppStore.txt"));
+    for (std::string line; std::getline(file, line);)
+        rows.push_back(line.substr(0, line.find('\r')));
+    ASSERT_EQ(rows.size(), settings_test::kCountryRows.size() + 1);
+    EXPECT_EQ(rows.front(), "[country]");
+    for (std::size_t i = 0; i < settings_test::kCountryRows.size(); ++i)
+        EXPECT_EQ(rows[i + 1], settings_test::kCountryRows[i]) << "row " << i + 1;
 }
 
 TEST_F(CountryStoreTest, LooksCountriesUpByName)

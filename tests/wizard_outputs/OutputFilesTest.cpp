@@ -11,7 +11,7 @@
 #include "core/SslStore.h"
 #include "resources/StringTable.h"
 #include "support/ProcessSupport.h"
-#include "wizard/Capabilities.h"
+#include "core/Capabilities.h"
 #include "wizard/pages/ConfirmDlg.h"
 #include "wizard/VantrelDlg.h"
 

@@ -6,11 +6,11 @@
 #include "core/AcsCertificate.h"
 #include "core/AppLog.h"
 #include "core/AppStore.h"
+#include "core/Capabilities.h"
 #include "core/ConfigObject.h"
 #include "core/RequestData.h"
 #include "core/SslStore.h"
 #include "resources/StringTable.h"
-#include "wizard/Capabilities.h"
 #include "wizard/pages/ConfirmDlg.h"
 
 #include <cstdlib>

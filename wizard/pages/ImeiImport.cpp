@@ -1,9 +1,9 @@
 // The IMEI editor's import and export: the import file, the import report and the export file.
+#include "core/Capabilities.h"
 #include "platform/Files.h"
 #include "platform/SafeFile.h"
 #include "resources/StringTable.h"
 #include "wizard/base/ListBox.h"
-#include "wizard/Capabilities.h"
 #include "wizard/pages/ImeiEditorDlg.h"
 #include "wizard/Text.h"
 
