@@ -9,6 +9,10 @@ packages=(
   qt6-base-dev
   libgtest-dev libgmock-dev
   fonts-dejavu-core
+  # The desktop tests: a private X server, a window manager, real input and window titles.
+  xvfb xauth openbox xdotool x11-utils
+  # A face that fontconfig maps Arial to, with Arial's metrics.
+  fonts-liberation
 )
 
 missing=()

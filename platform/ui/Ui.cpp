@@ -129,7 +129,7 @@ QString ExtensionOf(const NameFilter& filter)
     for (const QString& pattern : filter.patterns) {
         if (!pattern.startsWith(QStringLiteral("*.")))
             continue;
-        const QString extension = pattern.mid(2);
+        QString extension = pattern.mid(2);
         if (!extension.isEmpty() && !extension.contains(u'*') && !extension.contains(u'?'))
             return extension;
     }
