@@ -1,8 +1,9 @@
 #include "wizard/base/DialogPage.h"
 
+#include <QFont>
+
 #include <algorithm>
 #include <QFocusEvent>
-#include <QFont>
 #include <QKeyEvent>
 
 CDialogPage::CDialogPage() : QWidget(nullptr), CControlHost(this)
