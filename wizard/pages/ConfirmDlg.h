@@ -69,6 +69,9 @@ protected:
 
 private:
     void InitTexts();
+    // The ".cnf" error text in the result area, one line for each of its parts, and its log
+    // line.
+    void ShowCnfError();
     // GenerateRequest up to its success message, under the wait cursor; 1 or 0.
     int MakeRequest();
     // The steps of GenerateRequest after the request file was written.
