@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Vantrel need,
-# and only those that are missing.
+# and only those that are missing. With --pictures also what scripts/take-pictures.sh needs.
 set -euo pipefail
 
 packages=(
@@ -8,8 +8,14 @@ packages=(
   libssl-dev openssl
   qt6-base-dev
   libgtest-dev libgmock-dev
-  fonts-dejavu-core
+  # The pages ask for Arial: fontconfig maps it to Liberation Sans, which has its metrics.
+  fonts-dejavu-core fonts-liberation
+  # The desktop tests: a private X server, a window manager, X tools to look and drive.
+  xvfb openbox x11-utils xdotool
 )
+if [ "${1:-}" = "--pictures" ]; then
+  packages+=(imagemagick)
+fi
 
 missing=()
 for package in "${packages[@]}"; do
