@@ -29,18 +29,20 @@ int RefusePassword(char* /*buffer*/, int /*size*/, int /*rwflag*/, void* /*userD
     return -1;
 }
 
-// The whole file, followed by one zero byte; empty when nothing was read.
+// The whole file, followed by one zero byte; false when it does not open. Only a regular
+// file opens: a folder reads as nothing and a FIFO would block.
 bool ReadWholeFile(const char* path, std::vector<unsigned char>& contents)
 {
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = platform::OpenBinaryFile(path);
     if (file == nullptr)
         return false;
-    const long long size = platform::GetFileSize(path);
-    contents.assign(static_cast<std::size_t>(size > 0 ? size : 0) + 1, 0);
-    const std::size_t got = std::fread(contents.data(), 1, contents.size() - 1, file);
+    contents.clear();
+    unsigned char buffer[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        contents.insert(contents.end(), buffer, buffer + got);
     std::fclose(file);
-    contents.resize(got + 1);
-    contents[got] = 0;
+    contents.push_back(0);
     return true;
 }
 
@@ -64,10 +66,8 @@ std::string JoinTrimmedLines(std::string_view text, const char* delimiters)
 
 int LoadAcsCertificate(const char* path, X509** certificate)
 {
-    // Only a regular file is read: a folder reads as nothing and a FIFO would block.
     std::vector<unsigned char> contents;
-    if (path == nullptr || certificate == nullptr || !platform::IsRegularFile(path) ||
-        !ReadWholeFile(path, contents))
+    if (path == nullptr || certificate == nullptr || !ReadWholeFile(path, contents))
         return ACS_CERT_CANNOT_OPEN;
     const std::size_t size = contents.size() - 1;
     if (size == 0)

@@ -5,18 +5,17 @@
 #include "core/RequestData.h"
 #include "core/StringFunctions.h"
 #include "platform/Files.h"
+#include "platform/SafeFile.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <fcntl.h>
 #include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -178,30 +177,14 @@ X509ExtensionPtr MakeExtension(const char* oid, const Bytes& value)
     return X509ExtensionPtr(X509_EXTENSION_create_by_OBJ(nullptr, object.get(), 0, data.get()));
 }
 
-// Opens the key file for writing with owner-only access, also when it already exists
-// with a wider mode; the mode is set before anything is written.
-BioPtr OpenKeyFileForWriting(const char* path)
+// A value goes into the subject as an IA5String: ASCII only, and all of it (a zero byte
+// would end the text the library is given).
+bool IsIa5Encodable(const std::string& value)
 {
-    if (path == nullptr)
-        return {};
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (fd < 0)
-        return {};
-    if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0 || ::ftruncate(fd, 0) != 0) {
-        ::close(fd);
-        return {};
-    }
-    BioPtr bio(BIO_new_fd(fd, BIO_CLOSE));
-    if (!bio)
-        ::close(fd);
-    return bio;
-}
-
-// A key file that failed half-way must read as empty, so the next attempt makes a new key.
-bool EmptyKeyFile(BIO* bio)
-{
-    int fd = -1;
-    return BIO_get_fd(bio, &fd) >= 0 && fd >= 0 && ::ftruncate(fd, 0) == 0;
+    return std::all_of(value.begin(), value.end(), [](char ch) {
+        const auto byte = static_cast<unsigned char>(ch);
+        return byte != 0 && byte < 0x80;
+    });
 }
 
 } // namespace
@@ -220,7 +203,8 @@ CCertReqGenerator::~CCertReqGenerator()
 void CCertReqGenerator::InitOpenSsl()
 {
     // No configuration file may change what is signed; every cipher and digest is
-    // registered by name. Repeated calls are cheap and harmless.
+    // registered by name. Only the first set-up of the process counts, so the program calls
+    // this at its start, before anything else uses the library; later calls do nothing.
     OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG | OPENSSL_INIT_ADD_ALL_CIPHERS |
                             OPENSSL_INIT_ADD_ALL_DIGESTS,
                         nullptr);
@@ -267,6 +251,9 @@ int CCertReqGenerator::CreateRequest(const char* csrPath, const char* keyFile,
         LogError("loading private key not successful done!");
         return -1;
     }
+    // Nothing is written for a request that the ACS certificate would not vouch for.
+    if (!m_strAcsCertificate.empty() && !KeyMatchesAcsCertificate(key.get()))
+        return kKeyNotAcsCertificates;
     if (EVP_PKEY_get_base_id(key.get()) == EVP_PKEY_DSA)
         digest = EVP_sha1(); // dsaWithSHA1, what DSS1 named
     ERR_clear_error();
@@ -308,11 +295,17 @@ int CCertReqGenerator::SetSubject(X509_REQ* request)
         return -1;
     CConfigObject* section =
         m_pConfig != nullptr ? m_pConfig->FindSection(kSubjectSection) : nullptr;
+    bool encodable = true;
     if (section != nullptr) {
         for (CConfigEntry* entry = section->GetFirstEntry(); entry != nullptr;
-             entry = section->GetNextEntry())
-            AddSubjectEntry(name, entry->GetKey(), entry->GetValue());
+             entry = section->GetNextEntry()) {
+            if (AddSubjectEntry(name, entry->GetKey(), entry->GetValue()) == kValueNotEncodable)
+                encodable = false;
+        }
     }
+    // A request without a value the user gave would not be the one the summary showed.
+    if (!encodable)
+        return -1;
     if (X509_NAME_entry_count(name) > 0)
         return 0;
     LogError("No X509 NAME entry added in request");
@@ -329,18 +322,14 @@ int CCertReqGenerator::AddSubjectEntry(X509_NAME* name, std::string& key, std::s
         LogError("OBJ not recognised ignore it");
         return -1;
     }
-    // The value goes in as an IA5String whatever the attribute type, and that holds
-    // ASCII only.
-    const std::size_t length = std::strlen(value.c_str());
-    const auto* bytes = reinterpret_cast<const unsigned char*>(value.c_str());
-    const bool ascii =
-        std::all_of(bytes, bytes + length, [](unsigned char ch) { return ch < 0x80; });
-    if (name == nullptr || !ascii ||
-        X509_NAME_add_entry_by_NID(name, nid, V_ASN1_IA5STRING, bytes, static_cast<int>(length), -1,
-                                   0) == 0) {
+    const bool encodable = IsIa5Encodable(value);
+    if (name == nullptr || !encodable ||
+        X509_NAME_add_entry_by_NID(name, nid, V_ASN1_IA5STRING,
+                                   reinterpret_cast<const unsigned char*>(value.data()),
+                                   static_cast<int>(value.size()), -1, 0) == 0) {
         CAppLog::GetInstance()->Log(LOG_ERROR, "OID Name could NOT be Added to X509 Name:%s",
                                     key.c_str());
-        return -1;
+        return encodable ? -1 : kValueNotEncodable;
     }
     CAppLog::GetInstance()->Log(LOG_INFO, "OID Name Added to X509 Name :%s", key.c_str());
     return 0;
@@ -431,16 +420,17 @@ X509ExtensionPtr CCertReqGenerator::MakeBitStringExtension(const char* oid,
 int CCertReqGenerator::WriteRequest(X509_REQ* request, const char* path)
 {
     ERR_clear_error();
-    const BioPtr bio(BIO_new(BIO_s_file()));
-    if (!bio) {
+    // The request and the certificate after it are one write: all of it, or the old file.
+    platform::SafeFile file(path != nullptr ? path : "", platform::SafeFile::Format::Binary);
+    const BioPtr bio(file.IsOpen() ? BIO_new_fp(file.Stream(), BIO_NOCLOSE) : nullptr);
+    if (file.IsOpen() && !bio) {
         LogError("Output file pointer not initialized");
         return -1;
     }
-    // A file that did not open shows as a failed write below.
-    if (path != nullptr)
-        BIO_write_filename(bio.get(), const_cast<char*>(path));
-    if (request == nullptr || PEM_write_bio_X509_REQ(bio.get(), request) == 0 ||
-        BIO_flush(bio.get()) <= 0) {
+    // Text mode for the certificate: its lines end with CR LF.
+    if (!bio || request == nullptr || PEM_write_bio_X509_REQ(bio.get(), request) == 0 ||
+        BIO_flush(bio.get()) <= 0 || !file.Write(platform::ToDiskText(m_strAcsCertificate)) ||
+        !file.Commit()) {
         LogError(Joined("unable to write X509 request or bad output", 45,
                         "format specified for outfile"));
         return -1;
@@ -455,15 +445,16 @@ int CCertReqGenerator::GetCertReqContent(const char* path)
         return -1;
     }
     ERR_clear_error();
-    const BioPtr bio(BIO_new(BIO_s_file()));
+    platform::SafeFile file(path, platform::SafeFile::Format::Binary);
+    if (!file.IsOpen()) {
+        LogError(
+            Joined("Error opening a file to write", 36, "the content of certificate request!"));
+        return -1;
+    }
+    const BioPtr bio(BIO_new_fp(file.Stream(), BIO_NOCLOSE));
     if (!bio) {
         LogError(Joined("Error Initializing a file to write", 41,
                         "the content of certificate request!"));
-        return -1;
-    }
-    if (BIO_write_filename(bio.get(), const_cast<char*>(path)) <= 0) {
-        LogError(
-            Joined("Error opening a file to write", 36, "the content of certificate request!"));
         return -1;
     }
     // OpenSSL 3 prints a version other than 0 as "Unknown (3)"; the header and the version
@@ -472,6 +463,12 @@ int CCertReqGenerator::GetCertReqContent(const char* path)
     BIO_printf(bio.get(), "Certificate Request:\n    Data:\n%8sVersion: %ld (0x%lx)\n", "", version,
                static_cast<unsigned long>(version));
     X509_REQ_print_ex(bio.get(), m_pRequest.get(), 0, X509_FLAG_NO_HEADER | X509_FLAG_NO_VERSION);
+    // A rendering cut short (a full disk) is no rendering: the old file stays.
+    if (BIO_flush(bio.get()) <= 0 || !file.Commit()) {
+        LogError(
+            Joined("Error opening a file to write", 36, "the content of certificate request!"));
+        return -1;
+    }
     LogInfo(Joined("Certificate request content", 56, "written succesfully."));
     return 0;
 }
@@ -484,7 +481,10 @@ int CCertReqGenerator::GenerateKey(const char* keyFile, const char* passPhrase, 
         LogError("Encryption type error for generation private key");
         return -1;
     }
-    const BioPtr bio = OpenKeyFileForWriting(keyFile);
+    // Owner-only from its first byte; a key that fails half-way never reaches the key file.
+    platform::SafeFile file(keyFile != nullptr ? keyFile : "", platform::SafeFile::Format::Binary,
+                            platform::SafeFile::Access::OwnerOnly);
+    const BioPtr bio(file.IsOpen() ? BIO_new_fp(file.Stream(), BIO_NOCLOSE) : nullptr);
     if (!bio) {
         LogError(Joined("Error opening a file to write the content", 53, "of new private key"));
         return -1;
@@ -499,10 +499,8 @@ int CCertReqGenerator::GenerateKey(const char* keyFile, const char* passPhrase, 
     if (PEM_write_bio_PrivateKey_traditional(bio.get(), key.get(), cipher, nullptr, 0,
                                              PassPhraseCallback,
                                              const_cast<char*>(passPhrase)) == 0 ||
-        BIO_flush(bio.get()) <= 0) {
-        EmptyKeyFile(bio.get());
+        BIO_flush(bio.get()) <= 0 || !file.Commit())
         return -1;
-    }
     return 0;
 }
 
@@ -510,13 +508,14 @@ EvpPkeyPtr CCertReqGenerator::LoadPrivateKey(const char* keyFile, const char* pa
 {
     ERR_clear_error();
     EvpPkeyPtr key;
-    const BioPtr bio(BIO_new(BIO_s_file()));
-    if (!bio) {
-        LogError("Opening a private key file failed.");
-    } else if (keyFile == nullptr || !platform::IsRegularFile(keyFile) ||
-               BIO_read_filename(bio.get(), const_cast<char*>(keyFile)) <= 0) {
-        // Only a regular file is read: a FIFO would block the wizard.
+    // Only a regular file opens: a FIFO would block the wizard.
+    FILE* file = keyFile != nullptr ? platform::OpenBinaryFile(keyFile) : nullptr;
+    const BioPtr bio(file != nullptr ? BIO_new_fp(file, BIO_CLOSE) : nullptr);
+    if (file == nullptr) {
         LogError("Private key is not exists!");
+    } else if (!bio) {
+        std::fclose(file);
+        LogError("Opening a private key file failed.");
     } else {
         key.reset(PEM_read_bio_PrivateKey(bio.get(), nullptr, PassPhraseCallback,
                                           const_cast<char*>(passPhrase)));
@@ -524,4 +523,20 @@ EvpPkeyPtr CCertReqGenerator::LoadPrivateKey(const char* keyFile, const char* pa
     if (!key)
         LogError("Loading a private key falied");
     return key;
+}
+
+void CCertReqGenerator::SetAcsCertificate(std::string pemText)
+{
+    m_strAcsCertificate = std::move(pemText);
+}
+
+bool CCertReqGenerator::KeyMatchesAcsCertificate(EVP_PKEY* key) const
+{
+    const BioPtr bio(
+        BIO_new_mem_buf(m_strAcsCertificate.data(), static_cast<int>(m_strAcsCertificate.size())));
+    const X509Ptr certificate(bio ? PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)
+                                  : nullptr);
+    const bool matches = certificate && X509_check_private_key(certificate.get(), key) == 1;
+    ERR_clear_error();
+    return matches;
 }

@@ -25,6 +25,10 @@ public:
     static constexpr std::size_t kMaxBitTextLength = 64;
     // The capability value always takes 11 bytes, whatever the length of its bit text.
     static constexpr std::size_t kBitStringValueSize = 11;
+    // Generate: the signing key is not the one of the ACS certificate; nothing was written.
+    static constexpr int kKeyNotAcsCertificates = -2;
+    // AddSubjectEntry: the value cannot be an IA5String (a byte from 128 up, or a zero byte).
+    static constexpr int kValueNotEncodable = -2;
 
     CCertReqGenerator();
     ~CCertReqGenerator();
@@ -32,14 +36,20 @@ public:
     CCertReqGenerator& operator=(const CCertReqGenerator&) = delete;
 
     // Chooses the key (own or ACS), stores the tree, builds, signs and writes the request.
-    // 0 on success, -1 otherwise.
+    // 0 on success, kKeyNotAcsCertificates, or -1 for any other failure. Nothing replaces
+    // the request file unless the whole request (and certificate) was written.
     int Generate(CConfigObject* config, const CRequestData* requestData);
+    // The ACS Publisher ID certificate (PEM text, LF line ends) that follows the request in
+    // its file, in text mode. Generate refuses a signing key that is not this certificate's.
+    void SetAcsCertificate(std::string pemText);
     void SetConfig(CConfigObject* config) { m_pConfig = config; }
     int CreateRequest(const char* csrPath, const char* keyFile, const char* passPhrase);
 
     int SetVersion(X509_REQ* request);
+    // -1 when no entry went in, or when a value cannot be encoded.
     int SetSubject(X509_REQ* request);
     // Trims key and value in place (they are the tree's own texts) before adding the entry.
+    // 0, -1 for an entry that is skipped, or kValueNotEncodable.
     int AddSubjectEntry(X509_NAME* name, std::string& key, std::string& value);
     int SetPublicKey(X509_REQ* request, EVP_PKEY* key);
     int AddExtensions(X509_REQ* request);
@@ -57,18 +67,23 @@ public:
     // The text rendering of the request made by Generate.
     int GetCertReqContent(const char* path);
 
-    // A new RSA key written to keyFile (mode 0600), encrypted with DES-EDE3-CBC under the
-    // pass phrase; 0 or -1.
+    // A new RSA key written to keyFile (mode 0600, whole or not at all), encrypted with
+    // DES-EDE3-CBC under the pass phrase; 0 or -1.
     int GenerateKey(const char* keyFile, const char* passPhrase, int bits);
     // The first PEM private key of keyFile, decrypted with the pass phrase when encrypted.
     EvpPkeyPtr LoadPrivateKey(const char* keyFile, const char* passPhrase);
 
+    // Sets the library up for the process without reading a configuration file. Called at
+    // program start, before anything else uses the library.
     static void InitOpenSsl();
     static void CleanupOpenSsl();
 
 private:
+    bool KeyMatchesAcsCertificate(EVP_PKEY* key) const;
+
     CConfigObject* m_pConfig = nullptr;
     X509ExtensionStackPtr m_pExtensions;
     bool m_bUseExistingKey = true;
     X509ReqPtr m_pRequest;
+    std::string m_strAcsCertificate;
 };

@@ -5,7 +5,6 @@
 #include "platform/Files.h"
 
 #include <array>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -21,14 +20,8 @@ void TrimTrailingWhiteSpace(std::string& text)
 
 bool IsFileNonEmpty(const char* path)
 {
-    // A folder or a FIFO counts as a file that cannot be opened; a FIFO would block.
-    if (path == nullptr || !platform::IsRegularFile(path))
-        return false;
-    FILE* file = std::fopen(path, "r"); // the file must open for reading
-    if (file == nullptr)
-        return false;
-    std::fclose(file);
-    return platform::GetFileSize(path) > 0;
+    // A folder, a FIFO or a device counts as a file that cannot be opened.
+    return path != nullptr && platform::GetFileSize(path) > 0;
 }
 
 bool CreateDirectoryPath(char* path)

@@ -4,9 +4,10 @@
 #include "core/ConfigReader.h"
 #include "core/StringFunctions.h"
 #include "platform/Files.h"
+#include "platform/SafeFile.h"
 #include "resources/StringTable.h"
 
-#include <cstdio>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -24,11 +25,6 @@ bool IsSavedSection(const std::string& name)
             return true;
     }
     return false;
-}
-
-bool WriteText(FILE* file, const std::string& text)
-{
-    return std::fwrite(text.data(), 1, text.size(), file) == text.size();
 }
 
 CConfigObject* EnsureSection(CConfigObject* tree, const char* name)
@@ -52,7 +48,9 @@ CFileStore::CFileStore()
 
 void CFileStore::SetFileName(const std::string& name)
 {
-    m_szPath = platform::GetCurrentDir() + "/" + name;
+    // Without a known working directory the store has no file: "/" is not the place.
+    const std::optional<std::string> folder = platform::GetCurrentDir();
+    m_szPath = folder ? *folder + "/" + name : std::string();
 }
 
 CConfigObject* CFileStore::Load()
@@ -99,37 +97,37 @@ bool CFileStore::SaveAs(const std::string& path)
         log->Log(LOG_INFO, "File Store not initialized!!");
         return false;
     }
-    FILE* file = platform::OpenTextFile(path, "w+");
-    if (file == nullptr) {
+    // A save cut short leaves the previous file whole; a failed write is a failed save.
+    platform::SafeFile file(path, platform::SafeFile::Format::Text);
+    if (!file.IsOpen() || !WriteKnownSections(file) || !file.Commit()) {
         log->Log(LOG_ERROR, "File  %s Cannot be opened for saveAs Option", path.c_str());
         return false;
     }
+    return true;
+}
+
+bool CFileStore::WriteKnownSections(platform::SafeFile& file) const
+{
     bool written = true;
     const std::string rootText = m_pTree->FormatText();
     if (!rootText.empty()) {
-        log->Log(LOG_INFO, "Writing line  [ %s]", rootText.c_str());
-        written = WriteText(file, rootText);
+        CAppLog::GetInstance()->Log(LOG_INFO, "Writing line  [ %s]", rootText.c_str());
+        written = file.Write(rootText);
     }
-    for (CConfigObject* section = m_pTree->GetFirstSection(); section != nullptr;
+    for (CConfigObject* section = m_pTree->GetFirstSection(); section != nullptr && written;
          section = m_pTree->GetNextSection()) {
         if (IsSavedSection(section->GetName()))
-            written = WriteText(file, section->FormatText()) && written;
+            written = file.Write(section->FormatText());
     }
-    // A failed flush on close means the file on disk is incomplete.
-    const bool closed = std::fclose(file) == 0;
-    return written && closed;
+    return written;
 }
 
 bool CFileStore::WriteStringTexts(std::initializer_list<int> ids) const
 {
-    FILE* file = platform::OpenTextFile(m_szPath, "w+");
-    if (file == nullptr)
-        return false;
-    bool written = true;
+    platform::SafeFile file(m_szPath, platform::SafeFile::Format::Text);
     for (const int id : ids)
-        written = WriteText(file, resources::LoadString(id)) && written;
-    const bool closed = std::fclose(file) == 0;
-    return written && closed;
+        file.Write(resources::LoadString(id));
+    return file.Commit();
 }
 
 CConfigObject* CFileStore::FindSection(const char* name)

@@ -7,6 +7,10 @@
 #include <memory>
 #include <string>
 
+namespace platform {
+class SafeFile;
+}
+
 class CFileStore {
 public:
     // Bound to "SSLStoreDefault.txt" in the working directory; nothing is read.
@@ -15,7 +19,7 @@ public:
     CFileStore(const CFileStore&) = delete;
     CFileStore& operator=(const CFileStore&) = delete;
 
-    // path := working directory, "/", name.
+    // path := working directory, "/", name; no path when the working directory is unknown.
     void SetFileName(const std::string& name);
     const std::string& GetFileName() const { return m_szPath; }
 
@@ -27,7 +31,8 @@ public:
     static CConfigObject* EnsureDefaultKeys(CConfigObject* tree);
     static void EnsureKey(CConfigObject* section, const char* key);
 
-    // Writes the held tree (its known sections) to the store's path; true when written.
+    // Writes the held tree (its known sections) to the store's path; true when the file was
+    // replaced whole (a failed save leaves the old file as it was).
     virtual bool Save();
     virtual bool SaveAs(const std::string& path);
 
@@ -36,8 +41,10 @@ public:
 
 protected:
     // Writes the string-table texts `ids`, one after another, as the store's file. True when
-    // the file opened, every byte was written and it closed without error.
+    // the file was replaced whole; otherwise the old file stays as it was.
     bool WriteStringTexts(std::initializer_list<int> ids) const;
+    // The root's own lines and the sections a store keeps; false at the first failed write.
+    bool WriteKnownSections(platform::SafeFile& file) const;
 
     std::string m_szPath;
     std::unique_ptr<CConfigObject> m_pTree;

@@ -11,7 +11,8 @@ constexpr int kTemplateText = 220;
 CConfigObject* CSslStore::CreateDefaultFile()
 {
     CAppLog::GetInstance()->Log(LOG_INFO, "Creating Default SSLStoreDefault file...");
-    // Loaded whatever the write achieved: the reader reports a file it cannot open.
-    WriteStringTexts({kTemplateText});
+    // A template written in part would be loaded as if it were whole.
+    if (!WriteStringTexts({kTemplateText}))
+        return nullptr;
     return Load();
 }

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
+#include <memory>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -58,12 +60,9 @@ ssize_t ReadText(void* cookie, char* buffer, size_t size)
 ssize_t WriteText(void* cookie, const char* buffer, size_t size)
 {
     auto* stream = static_cast<TextStream*>(cookie);
-    for (size_t i = 0; i < size; ++i) {
-        if (buffer[i] == '\n' && std::fputc('\r', stream->raw) == EOF)
-            return -1;
-        if (std::fputc(static_cast<unsigned char>(buffer[i]), stream->raw) == EOF)
-            return -1;
-    }
+    const std::string bytes = ToDiskText(std::string_view(buffer, size));
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stream->raw) != bytes.size())
+        return -1;
     return static_cast<ssize_t>(size);
 }
 
@@ -95,30 +94,127 @@ std::string BinaryMode(const char* mode)
     return result;
 }
 
+// Switches a descriptor opened with O_NONBLOCK back to blocking, when it is a regular file.
+bool IsRegularAndBlocking(int fd)
+{
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        errno = EINVAL;
+        return false;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    return flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
+// The descriptor for an fopen mode: reading as OpenRegularFile does; writing never through
+// a symbolic link, and never into a FIFO or a device.
+int OpenForMode(const std::string& path, const std::string& mode)
+{
+    const bool update = mode.find('+') != std::string::npos;
+    switch (mode.empty() ? '\0' : mode.front()) {
+    case 'r':
+        return OpenRegularFile(path, update ? O_RDWR : O_RDONLY);
+    case 'w':
+    case 'a': {
+        int flags =
+            (update ? O_RDWR : O_WRONLY) | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        flags |= mode.front() == 'w' ? O_TRUNC : O_APPEND;
+        const int fd = ::open(path.c_str(), flags, 0666);
+        if (fd >= 0 && !IsRegularAndBlocking(fd)) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+    default:
+        errno = EINVAL;
+        return -1;
+    }
+}
+
 } // namespace
+
+int OpenRegularFile(const std::string& path, int access)
+{
+    // O_NONBLOCK: opening a FIFO without a writer would wait for one.
+    const int fd = ::open(path.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (!IsRegularAndBlocking(fd)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool IsReadableFile(const std::string& path)
+{
+    const int fd = OpenRegularFile(path, O_RDONLY);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
 
 FILE* OpenTextFile(const std::string& path, const char* mode)
 {
     const std::string rawMode = BinaryMode(mode);
-    FILE* raw = std::fopen(path.c_str(), rawMode.c_str());
+    const int fd = OpenForMode(path, rawMode);
+    if (fd < 0)
+        return nullptr;
+    FILE* raw = fdopen(fd, rawMode.c_str());
+    if (raw == nullptr) {
+        ::close(fd);
+        return nullptr;
+    }
+    FILE* text = TextStreamOver(raw, rawMode.c_str());
+    if (text == nullptr)
+        std::fclose(raw);
+    return text;
+}
+
+FILE* OpenBinaryFile(const std::string& path)
+{
+    const int fd = OpenRegularFile(path, O_RDONLY);
+    if (fd < 0)
+        return nullptr;
+    FILE* file = fdopen(fd, "rb");
+    if (file == nullptr)
+        ::close(fd);
+    return file;
+}
+
+FILE* TextStreamOver(FILE* raw, const char* mode)
+{
     if (raw == nullptr)
         return nullptr;
     auto* stream = new TextStream{raw, false};
     const cookie_io_functions_t functions{ReadText, WriteText, SeekText, CloseText};
-    FILE* text = fopencookie(stream, rawMode.c_str(), functions);
-    if (text == nullptr) {
-        std::fclose(raw);
+    FILE* text = fopencookie(stream, BinaryMode(mode).c_str(), functions);
+    if (text == nullptr)
         delete stream;
-    }
     return text;
 }
 
-std::string GetCurrentDir()
+std::string ToDiskText(std::string_view text)
 {
-    char buffer[4096];
-    if (getcwd(buffer, sizeof buffer) == nullptr)
-        return {};
-    return buffer;
+    std::string bytes;
+    bytes.reserve(text.size() + text.size() / 16);
+    for (const char c : text) {
+        if (c == '\n')
+            bytes += '\r';
+        bytes += c;
+    }
+    return bytes;
+}
+
+std::optional<std::string> GetCurrentDir()
+{
+    // glibc sizes the buffer itself; a path the system cannot give is no path.
+    std::unique_ptr<char, decltype(&std::free)> buffer(getcwd(nullptr, 0), &std::free);
+    if (!buffer || buffer.get()[0] != '/')
+        return std::nullopt;
+    return std::string(buffer.get());
 }
 
 std::string GetShortPath(const std::string& path)
@@ -141,16 +237,13 @@ bool RemoveFile(const std::string& path)
 
 long long GetFileSize(const std::string& path)
 {
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0)
+    const int fd = OpenRegularFile(path, O_RDONLY);
+    if (fd < 0)
         return -1;
-    return static_cast<long long>(info.st_size);
-}
-
-bool IsRegularFile(const std::string& path)
-{
     struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    const bool known = fstat(fd, &info) == 0;
+    ::close(fd);
+    return known ? static_cast<long long>(info.st_size) : -1;
 }
 
 bool IsFolder(const std::string& path)
@@ -159,9 +252,14 @@ bool IsFolder(const std::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-std::string AbsolutePath(const std::string& name)
+std::optional<std::string> AbsolutePath(const std::string& name)
 {
-    return !name.empty() && name.front() == '/' ? name : GetCurrentDir() + "/" + name;
+    if (!name.empty() && name.front() == '/')
+        return name;
+    const std::optional<std::string> folder = GetCurrentDir();
+    if (!folder)
+        return std::nullopt;
+    return *folder + "/" + name;
 }
 
 std::string GetHomeFolder()

@@ -5,18 +5,45 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
+// The one way a file is opened for reading: only a regular file (after following links)
+// opens, and the open never blocks, so a folder, a FIFO or a device counts as missing.
+// `access` is O_RDONLY or O_RDWR. Returns the descriptor (close-on-exec, blocking again),
+// or -1.
+int OpenRegularFile(const std::string& path, int access);
+
+// True when the path names a regular file that opens for reading: the pages' test that a
+// file "exists".
+bool IsReadableFile(const std::string& path);
+
 // Opens a file as a text-mode stream: "\n" in memory is written as CR LF, and reading
 // folds CR LF back into "\n" (a lone CR stays). The mode is fopen's ("r", "r+", "w",
-// "w+", "a", "at", ...; "t" and "b" are ignored). Returns nullptr when the open fails.
-// Close with fclose, whose result reports a failed write.
+// "w+", "a", "at", ...; "t" and "b" are ignored). Reading opens as OpenRegularFile does;
+// writing or appending never follows a symbolic link and opens a regular file only.
+// Returns nullptr when the open fails. Close with fclose, whose result reports a failed
+// write.
 FILE* OpenTextFile(const std::string& path, const char* mode);
 
-// The working directory, absolute, without a final "/".
-std::string GetCurrentDir();
+// A regular file opened for reading without line-end translation, as OpenRegularFile
+// opens it; nullptr when it does not open.
+FILE* OpenBinaryFile(const std::string& path);
+
+// A text-mode stream (as OpenTextFile makes) over the open binary stream `raw`, which it
+// owns from now on: closing the text stream closes `raw`. Flushing the text stream hands
+// its bytes to `raw`. nullptr (and `raw` still the caller's) when it cannot be made.
+FILE* TextStreamOver(FILE* raw, const char* mode);
+
+// The bytes a text-mode stream writes for `text`: every "\n" becomes CR LF.
+std::string ToDiskText(std::string_view text);
+
+// The working directory, absolute, without a final "/"; none when the system cannot tell
+// it (the folder was removed, or its path is too long).
+std::optional<std::string> GetCurrentDir();
 
 // The "short form" of a path: the path itself when it exists, the empty text otherwise.
 std::string GetShortPath(const std::string& path);
@@ -27,17 +54,15 @@ bool CreateFolder(const std::string& path);
 // Deletes one file; true when it was deleted.
 bool RemoveFile(const std::string& path);
 
-// The size of a file in bytes, or -1 when it cannot be asked.
+// The size in bytes of a regular file that opens for reading (see OpenRegularFile), or -1.
 long long GetFileSize(const std::string& path);
-
-// True when the path names a regular file (after following links).
-bool IsRegularFile(const std::string& path);
 
 // True when the path names a folder (after following links).
 bool IsFolder(const std::string& path);
 
-// The name itself when it starts with "/", else the name in the working directory.
-std::string AbsolutePath(const std::string& name);
+// The name itself when it starts with "/", else the name in the working directory; none
+// when the working directory is unknown.
+std::optional<std::string> AbsolutePath(const std::string& name);
 
 // The user's home folder without a final "/" (the root stays "/"): $HOME when it is an
 // absolute path, else the user's entry in the password database; empty when neither names one.

@@ -8,8 +8,10 @@ packages=(
   libssl-dev openssl
   qt6-base-dev
   libgtest-dev libgmock-dev
+  clang-tidy
   # The pages ask for Arial: fontconfig maps it to Liberation Sans, which has its metrics.
   fonts-dejavu-core fonts-liberation
+  util-linux
   # The desktop tests: a private X server, a window manager, X tools to look and drive.
   xvfb openbox x11-utils xdotool
 )

@@ -1,14 +1,14 @@
 #include "wizard/PageContext.h"
 
+#include "core/Capabilities.h"
 #include "core/ConfigObject.h"
 #include "core/RequestData.h"
 #include "platform/ui/Ui.h"
 #include "resources/StringTable.h"
 #include "wizard/base/ControlHost.h"
 #include "wizard/base/ListBox.h"
-
-#include "wizard/Capabilities.h"
 #include "wizard/Text.h"
+
 #include <utility>
 
 namespace {

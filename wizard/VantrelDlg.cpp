@@ -298,7 +298,10 @@ void CVantrelDlg::DestroyPages()
     m_pSslStore.reset();
     m_pSslTree = nullptr;
     if (m_pAppStore) {
-        platform::RemoveFile(m_pAppStore->GetFileName());
+        // Only the table this cycle wrote goes; what stood in its place when it could not
+        // be written (a FIFO, say) is not the wizard's.
+        if (m_pAppTree != nullptr)
+            platform::RemoveFile(m_pAppStore->GetFileName());
         m_pAppStore.reset();
     }
     m_pAppTree = nullptr;

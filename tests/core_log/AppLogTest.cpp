@@ -1,17 +1,42 @@
 #include "core/AppLog.h"
+#include "support/ProcessSupport.h"
 #include "support/TempDir.h"
 
+#include <ctime>
 #include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <optional>
 #include <regex>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
+// The boot clock's reading in milliseconds while a test sets it; none: the real clock.
+std::optional<unsigned long long> g_bootClockMs;
+
+} // namespace
+
+// The log's time stamps are the tick count, read from CLOCK_BOOTTIME. This executable is
+// linked with --wrap=clock_gettime, so every call of the program's code comes here and a
+// test can make the machine look up for 25 or 50 days.
+extern "C" int __real_clock_gettime(clockid_t clock, timespec* time);
+extern "C" int __wrap_clock_gettime(clockid_t clock, timespec* time)
+{
+    if (clock != CLOCK_BOOTTIME || !g_bootClockMs)
+        return __real_clock_gettime(clock, time);
+    time->tv_sec = static_cast<time_t>(*g_bootClockMs / 1000);
+    time->tv_nsec = static_cast<long>(*g_bootClockMs % 1000) * 1000000L;
+    return 0;
+}
+
+namespace {
+
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 using vantrel_test::TempDirTest;
 
 // Set once any test has touched the logger: the start-up test needs the logger's first use.
@@ -116,6 +141,31 @@ TEST_F(AppLogTest, LineShapeIsTicksLevelNameAndTextWithCrLf)
                             "[Dbg Max] level 6"));
 }
 
+TEST_F(AppLogTest, TicksFromTwoToTheThirtyFirstOnReadNegative)
+{
+    struct Case {
+        unsigned long long bootMs;
+        const char* stamp;
+    };
+    const Case cases[] = {
+        {2147483647ULL, "2147483647"},  // 2^31 - 1 ms, about 24.9 days
+        {2147483648ULL, "-2147483648"}, // 2^31 ms
+        {4294967295ULL, "-1"},          // 2^32 - 1 ms, about 49.7 days
+        {4294967303ULL, "7"},           // the 32-bit count wrapped
+    };
+    CAppLog* log = StartedLog();
+    std::vector<std::string> expected;
+    for (const Case& c : cases) {
+        g_bootClockMs = c.bootMs;
+        log->Log(LOG_ERROR, "by %s", "format");
+        log->LogInfo("literal");
+        expected.push_back(std::string(c.stamp) + " [Error] by format");
+        expected.push_back(std::string(c.stamp) + " [Info] literal");
+    }
+    g_bootClockMs.reset();
+    EXPECT_THAT(LogLines(ReadBytes("AppLog.txt")), ElementsAreArray(expected));
+}
+
 TEST_F(AppLogTest, ThresholdWritesLevelsUpToIt)
 {
     CAppLog* log = StartedLog();
@@ -188,6 +238,30 @@ TEST_F(AppLogTest, UnwritableDirectoryLosesMessagesQuietly)
     std::filesystem::current_path(Dir());
     log->LogInfo("back");
     EXPECT_THAT(LoggedTexts(), ElementsAre("[Info] back"));
+}
+
+// A FIFO at the log's place would stop the program at its first message; a link planted
+// there would have its target emptied at start and written to. Both lose the messages.
+TEST_F(AppLogTest, LogThatIsNoRegularFileLosesMessagesQuietly)
+{
+    CAppLog* log = StartedLog();
+    WriteBytes("victim.txt", "precious");
+    const vantrel_test::Deadline deadline;
+    for (const bool fifo : {true, false}) {
+        std::filesystem::remove("AppLog.txt");
+        if (fifo)
+            ASSERT_EQ(mkfifo("AppLog.txt", 0600), 0);
+        else
+            std::filesystem::create_symlink("victim.txt", "AppLog.txt");
+        ::testing::internal::CaptureStdout();
+        log->SetTruncate(true);
+        log->Log(LOG_ERROR, "lost");
+        log->SetTruncate(false);
+        log->LogInfo("lost too");
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+                  "File Cannot be openedFile Cannot be opened");
+    }
+    EXPECT_EQ(ReadBytes("victim.txt"), "precious");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Reading the ACS Publisher ID certificate in its many shapes, and its PEM text.
 #include "core/AcsCertificate.h"
+#include "ChildProcess.h"
 #include "RequestTestSupport.h"
 
 #include <filesystem>
@@ -12,6 +13,8 @@ namespace {
 
 using request_test::CertificateDer;
 using request_test::CertificatePem;
+using request_test::ChildOutcome;
+using request_test::Input;
 
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to)
 {
@@ -92,6 +95,27 @@ TEST_F(AcsCertificateTest, CodesForWhatIsNotACertificate)
         else
             EXPECT_EQ(read, reinterpret_cast<X509*>(&m_certificate)) << "left as it was: " << name;
     }
+}
+
+TEST_F(AcsCertificateTest, EncryptedPemBlockIsRefusedWithoutAPrompt)
+{
+    // Encryption headers make the library ask for a password; without the reader's own
+    // answer it would prompt on the terminal and wait there. The reader drops blank lines,
+    // but the library also takes a line of a control character for the blank line that
+    // ends the headers.
+    std::string encrypted = m_pem;
+    encrypted.insert(encrypted.find('\n') + 1,
+                     "Proc-Type: 4,ENCRYPTED\nDEK-Info: DES-EDE3-CBC,0123456789ABCDEF\n\x01\n");
+    WriteBytes("encrypted.pem", encrypted);
+    const ChildOutcome outcome = request_test::RunInChild(Input::Terminal, [] {
+        X509* read = nullptr;
+        const int code = LoadAcsCertificate("encrypted.pem", &read);
+        FreeAcsCertificate(read);
+        return code;
+    });
+    EXPECT_TRUE(outcome.finished) << "waited for a password";
+    EXPECT_EQ(outcome.exitCode, ACS_CERT_UNREADABLE);
+    EXPECT_EQ(outcome.terminal, "");
 }
 
 TEST_F(AcsCertificateTest, PemTextHasLfLineEndsAndItsExactLength)

@@ -222,14 +222,19 @@ TEST_F(SubjectEncodingTest, TrimsKeyAndValueInPlace)
                             "31 09 30 07 06 03 55 04 0B 16 00")));
 }
 
-TEST_F(SubjectEncodingTest, RefusesUnknownKeysAndNonAsciiValues)
+TEST_F(SubjectEncodingTest, RefusesUnknownKeysAndValuesThatAreNoIa5String)
 {
     std::string unknown = "S";
     std::string value = "x";
     EXPECT_EQ(m_generator.AddSubjectEntry(m_name.get(), unknown, value), -1);
     std::string key = "CN";
     std::string accented = "Jos\xC3\xA9";
-    EXPECT_EQ(m_generator.AddSubjectEntry(m_name.get(), key, accented), -1);
+    EXPECT_EQ(m_generator.AddSubjectEntry(m_name.get(), key, accented),
+              CCertReqGenerator::kValueNotEncodable);
+    std::string cut = "L";
+    std::string afterZero = std::string("Espoo") + '\0' + "hidden";
+    EXPECT_EQ(m_generator.AddSubjectEntry(m_name.get(), cut, afterZero),
+              CCertReqGenerator::kValueNotEncodable);
     std::string byOid = "2.5.4.3";
     std::string plain = "Jose";
     EXPECT_EQ(m_generator.AddSubjectEntry(m_name.get(), byOid, plain), 0);
@@ -237,6 +242,7 @@ TEST_F(SubjectEncodingTest, RefusesUnknownKeysAndNonAsciiValues)
     EXPECT_EQ(request_test::LogLines(),
               (std::vector<std::string>{"[Error] OBJ not recognised ignore it",
                                         "[Error] OID Name could NOT be Added to X509 Name:CN",
+                                        "[Error] OID Name could NOT be Added to X509 Name:L",
                                         "[Info] OID Name Added to X509 Name :2.5.4.3"}));
 }
 

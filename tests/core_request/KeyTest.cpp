@@ -1,24 +1,23 @@
 // Making, storing and loading the signing key.
+#include "ChildProcess.h"
 #include "core/CertReqGenerator.h"
+#include "core/RequestData.h"
 #include "RequestTestSupport.h"
 
-#include <chrono>
 #include <fcntl.h>
 #include <filesystem>
-#include <functional>
 #include <gtest/gtest.h>
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
-#include <poll.h>
-#include <signal.h>
 #include <string>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
+using request_test::ChildOutcome;
+using request_test::Input;
 using request_test::LogLines;
 using request_test::RunCommand;
 
@@ -81,15 +80,17 @@ TEST_F(KeyTest, ReplacedKeyFileIsOwnerOnly)
     EXPECT_NE(m_generator.LoadPrivateKey("dev.key", "pw"), nullptr);
 }
 
-TEST_F(KeyTest, EmptyPassPhraseLeavesAnEmptyFile)
+TEST_F(KeyTest, KeyThatCannotBeMadeLeavesTheKeyFileAsItWas)
 {
+    // An empty pass phrase encrypts nothing: no key is written, and no file is begun.
     WriteBytes("dev.key", "old content");
     EXPECT_EQ(m_generator.GenerateKey("dev.key", "", 1024), -1);
-    ASSERT_TRUE(std::filesystem::exists("dev.key"));
-    EXPECT_EQ(std::filesystem::file_size("dev.key"), 0U);
-    EXPECT_EQ(FileMode("dev.key"), 0600U);
+    EXPECT_EQ(ReadBytes("dev.key"), "old content");
     EXPECT_EQ(m_generator.GenerateKey("fresh.key", nullptr, 1024), -1);
-    EXPECT_EQ(std::filesystem::file_size("fresh.key"), 0U);
+    EXPECT_FALSE(std::filesystem::exists("fresh.key"));
+    EXPECT_FALSE(IsFileNonEmpty("fresh.key")) << "the next Finish makes a new key";
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << "left behind: " << entry;
     EXPECT_TRUE(LogLines().empty()) << "the caller logs the failure";
 }
 
@@ -151,71 +152,6 @@ TEST_F(KeyTest, MissingFolderOrFifoIsNotAKey)
 }
 
 // --- no prompt, whatever standard input is ----------------------------------------
-
-enum class Input { Closed, DevNull, Terminal };
-
-struct ChildOutcome {
-    bool finished = false;
-    int exitCode = -1;
-    std::string terminal; // what the child wrote to its terminal
-};
-
-// Runs `body` in a child process in its own session. With Input::Terminal a new pseudo
-// terminal becomes the child's controlling terminal and standard input, so a pass phrase
-// prompt would wait there for a typed answer.
-ChildOutcome RunInChild(Input input, const std::function<int()>& body)
-{
-    ChildOutcome outcome;
-    int master = -1;
-    std::string slaveName;
-    if (input == Input::Terminal) {
-        master = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
-            return outcome;
-        slaveName = ::ptsname(master);
-    }
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setsid();
-        if (input == Input::Terminal) {
-            const int slave = ::open(slaveName.c_str(), O_RDWR); // becomes the controlling tty
-            ::dup2(slave, 0);
-        } else if (input == Input::DevNull) {
-            const int null = ::open("/dev/null", O_RDONLY);
-            ::dup2(null, 0);
-        } else {
-            ::close(0);
-        }
-        ::_exit(body());
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    int status = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (::waitpid(pid, &status, WNOHANG) == pid) {
-            outcome.finished = true;
-            outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            break;
-        }
-        if (master >= 0) {
-            pollfd ready{master, POLLIN, 0};
-            char buffer[256];
-            if (::poll(&ready, 1, 50) > 0 && (ready.revents & POLLIN) != 0) {
-                const ssize_t got = ::read(master, buffer, sizeof buffer);
-                if (got > 0)
-                    outcome.terminal.append(buffer, static_cast<std::size_t>(got));
-            }
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
-    if (!outcome.finished) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-    }
-    if (master >= 0)
-        ::close(master);
-    return outcome;
-}
 
 TEST_F(KeyTest, NeverPromptsForAPassPhrase)
 {

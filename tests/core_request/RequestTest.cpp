@@ -6,6 +6,7 @@
 #include "core/RequestData.h"
 #include "RequestTestSupport.h"
 #include "resources/StringTable.h"
+#include "support/ProcessSupport.h"
 
 #include <filesystem>
 #include <gmock/gmock.h>
@@ -408,6 +409,22 @@ TEST_F(RequestTest, EmptyPassPhraseForANewKey)
     EXPECT_FALSE(IsFileNonEmpty("dev.key")) << "the next Finish makes a new key";
 }
 
+TEST_F(RequestTest, KeyThatCannotSignLeavesTheRequestFileAlone)
+{
+    // An X25519 key loads and its public half goes into the request, but it cannot sign.
+    ASSERT_EQ(RunCommand("openssl genpkey -algorithm X25519 -out dev.key").exitCode, 0);
+    WriteBytes("dev.csr", "older request\n");
+    m_record.SetKeyExists(true);
+    const std::unique_ptr<CConfigObject> tree = FilledTemplate();
+    ClearLog();
+    CCertReqGenerator generator;
+    EXPECT_EQ(generator.Generate(tree.get(), &m_record), -1);
+    EXPECT_EQ(ReadBytes("dev.csr"), "older request\n");
+    EXPECT_EQ(generator.GetCertReqContent("CsrContents.txt"), -1) << "no unsigned request kept";
+    EXPECT_THAT(LogLines(),
+                ::testing::Not(::testing::Contains("[Error] successfully CSR created!")));
+}
+
 TEST_F(RequestTest, UnknownSubjectKeyIsSkipped)
 {
     const std::unique_ptr<CConfigObject> tree = Settings("[req_distinguished_name]\n"
@@ -504,6 +521,104 @@ TEST_F(RequestTest, UnwritableRequestPath)
                                            std::string(45, ' ') + "format specified for outfile");
     EXPECT_EQ(lines.back(), "[Error] failed to create CSR");
     EXPECT_TRUE(IsFileNonEmpty("dev.key")) << "the new key stays";
+}
+
+// A value that cannot be an IA5String would be left out of a request that the summary showed
+// with it: the generation fails instead, naming the key, and nothing is written.
+TEST_F(RequestTest, SubjectValueThatCannotBeEncodedFailsTheRequest)
+{
+    WriteBytes("dev.csr", "earlier request");
+    const std::pair<const char*, std::string> values[] = {
+        {"CN", "Jos\xC3\xA9"},
+        {"L", std::string("Espoo") + '\0' + "hidden"},
+    };
+    for (const auto& [key, value] : values) {
+        SCOPED_TRACE(key);
+        const std::unique_ptr<CConfigObject> tree = FilledTemplate();
+        tree->FindSection("[req_distinguished_name]")->FindEntry(key)->SetValue(value);
+        EXPECT_EQ(Generate(tree.get()), -1);
+        EXPECT_THAT(LogLines(), ::testing::Contains(std::string("[Error] OID Name could NOT be "
+                                                                "Added to X509 Name:") +
+                                                    key));
+        EXPECT_THAT(LogLines(),
+                    ::testing::Not(::testing::Contains("[Error] successfully CSR created!")));
+        EXPECT_EQ(ReadBytes("dev.csr"), "earlier request");
+        m_record.SetKeyExists(true); // the key made by the first round
+    }
+}
+
+// A disk that fills while the request or its rendering is written: the earlier file stays
+// byte for byte, and a new name gets no file at all.
+TEST_F(RequestTest, WriteCutShortKeepsTheEarlierFiles)
+{
+    ASSERT_EQ(RunCommand("openssl genrsa -out dev.key 1024").exitCode, 0);
+    m_record.SetKeyExists(true);
+    const std::unique_ptr<CConfigObject> tree = FilledTemplate();
+    ASSERT_EQ(Generate(tree.get()), 0);
+    const auto csrSize = static_cast<rlim_t>(std::filesystem::file_size("dev.csr"));
+    WriteBytes("dev.csr", "earlier request");
+    WriteBytes("CsrContents.txt", "earlier contents");
+    WriteBytes("AppLog.txt", "");
+
+    const auto generate = [this, &tree] {
+        CCertReqGenerator generator;
+        if (generator.Generate(tree.get(), &m_record) != 0)
+            return 1;
+        return generator.GetCertReqContent("CsrContents.txt") == 0 ? 0 : 2;
+    };
+    EXPECT_EQ(vantrel_test::RunWithFileSizeLimit(csrSize / 2, generate), 1);
+    EXPECT_EQ(ReadBytes("dev.csr"), "earlier request");
+    // Room for the request, not for its rendering.
+    EXPECT_EQ(vantrel_test::RunWithFileSizeLimit(csrSize + 100, generate), 2);
+    EXPECT_TRUE(CheckWithOpenssl("dev.csr").verified);
+    EXPECT_EQ(ReadBytes("CsrContents.txt"), "earlier contents");
+    EXPECT_THAT(LogLines(), ::testing::Not(::testing::Contains(HasSubstr("written succesfully"))));
+
+    m_record.SetCsrPath("new.csr");
+    EXPECT_EQ(vantrel_test::RunWithFileSizeLimit(csrSize / 2, generate), 1);
+    EXPECT_FALSE(std::filesystem::exists("new.csr"));
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << "left behind: " << entry;
+}
+
+// With an ACS Publisher ID the certificate follows the request in the same file, and a key
+// that is not the certificate's writes nothing.
+TEST_F(RequestTest, AcsCertificateFollowsTheRequestOfItsOwnKey)
+{
+    ASSERT_EQ(RunCommand("openssl req -x509 -newkey rsa:1024 -nodes -keyout acs.key -out acs.pem "
+                         "-subj /CN=ACS -days 30")
+                  .exitCode,
+              0);
+    ASSERT_EQ(RunCommand("openssl genrsa -out other.key 1024").exitCode, 0);
+    const std::string certificate = ReadBytes("acs.pem");
+    m_record.SetAcsPubId(true);
+    m_record.SetAcsKeyPassword("");
+    WriteBytes("dev.csr", "earlier request");
+
+    m_record.SetAcsKeyFile("other.key");
+    const std::unique_ptr<CConfigObject> tree = FilledTemplate();
+    {
+        CCertReqGenerator generator;
+        generator.SetAcsCertificate(certificate);
+        EXPECT_EQ(generator.Generate(tree.get(), &m_record),
+                  CCertReqGenerator::kKeyNotAcsCertificates);
+    }
+    EXPECT_EQ(ReadBytes("dev.csr"), "earlier request");
+
+    m_record.SetAcsKeyFile("acs.key");
+    CCertReqGenerator generator;
+    generator.SetAcsCertificate(certificate);
+    ASSERT_EQ(generator.Generate(tree.get(), &m_record), 0);
+    const std::string csr = ReadBytes("dev.csr");
+    const std::string end = "-----END CERTIFICATE REQUEST-----\n";
+    const std::size_t split = csr.find(end) + end.size();
+    ASSERT_NE(csr.find(end), std::string::npos);
+    EXPECT_EQ(csr.substr(0, split).find('\r'), std::string::npos);
+    std::string withCrLf;
+    for (const char c : certificate)
+        withCrLf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    EXPECT_EQ(csr.substr(split), withCrLf);
+    EXPECT_TRUE(CheckWithOpenssl("dev.csr").verified);
 }
 
 } // namespace

@@ -1,16 +1,23 @@
 #include "core/AppStore.h"
 #include "core/ConfigReader.h"
 #include "core/SslStore.h"
+#include "CountryRows.h"
 #include "platform/Files.h"
 #include "resources/StringTable.h"
 #include "SettingsSupport.h"
+#include "support/ProcessSupport.h"
+#include "support/Unprivileged.h"
 
 #include <filesystem>
+#include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -57,7 +64,7 @@ std::string TemplateOnDisk(bool finalEnd)
 
 TEST_F(SettingsTest, StorePathIsWorkingDirectoryAndName)
 {
-    const std::string dir = platform::GetCurrentDir();
+    const std::string dir = platform::GetCurrentDir().value_or("(unknown)");
     CSslStore store;
     EXPECT_EQ(store.GetFileName(), dir + "/SSLStoreDefault.txt");
     store.SetFileName("AppStore.txt");
@@ -227,8 +234,136 @@ TEST_F(SettingsTest, SaveAsReportsFilesThatCannotBeWritten)
     EXPECT_FALSE(store.SaveAs("no/such/folder/out.txt"));
     EXPECT_THAT(LoggedMessages(),
                 Contains("File  no/such/folder/out.txt Cannot be opened for saveAs Option"));
-    // Opens, but every write fails: that is no success either.
+    // A device is no settings file: refused before anything is written.
     EXPECT_FALSE(store.SaveAs("/dev/full"));
+    EXPECT_THAT(LoggedMessages(), Contains("File  /dev/full Cannot be opened for saveAs Option"));
+}
+
+// A full disk (or a kill) during the save: the previous template stays byte for byte, and
+// the next start loads it as before.
+TEST_F(SettingsTest, SaveCutShortKeepsThePreviousTemplate)
+{
+    CSslStore store;
+    ASSERT_NE(store.CreateDefaultFile(), nullptr);
+    store.FindEntry("[req_distinguished_name]", "L")->SetValue("Munich");
+    ASSERT_TRUE(store.Save());
+    const std::string before = ReadBytes("SSLStoreDefault.txt");
+
+    store.FindEntry("[extensions_text]", "1.2.826.0.1.1796587.1.1.1.1")
+        ->SetValue(std::string(2000, '3'));
+    const int saved = vantrel_test::RunWithFileSizeLimit(before.size() + 100,
+                                                         [&store] { return store.Save() ? 1 : 0; });
+    EXPECT_EQ(saved, 0) << "the cut save is reported";
+    EXPECT_EQ(ReadBytes("SSLStoreDefault.txt"), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
+                            std::filesystem::directory_iterator()),
+              2)
+        << "no temporary file stays beside the template and the log";
+
+    CSslStore nextStart;
+    ASSERT_NE(nextStart.Load(), nullptr);
+    EXPECT_EQ(nextStart.FindEntry("[req_distinguished_name]", "L")->GetValue(), "Munich");
+    EXPECT_NE(nextStart.FindSection("[req]"), nullptr);
+    EXPECT_NE(nextStart.FindSection("[extend]"), nullptr);
+}
+
+// The default template is kept only when written whole; a part of it is no template.
+TEST_F(SettingsTest, DefaultTemplateCutShortIsNoTemplate)
+{
+    const int created = vantrel_test::RunWithFileSizeLimit(100, [] {
+        CSslStore store;
+        return store.CreateDefaultFile() == nullptr && store.GetTree() == nullptr ? 0 : 1;
+    });
+    EXPECT_EQ(created, 0);
+    EXPECT_FALSE(std::filesystem::exists("SSLStoreDefault.txt"));
+}
+
+// What stands at the template's place must neither hang the start (a FIFO) nor end it (a
+// link to an endless device): it counts as missing. A FIFO or a folder is not replaced; a
+// link is, and whatever it names stays.
+TEST_F(SettingsTest, TemplateThatIsNoRegularFile)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> plant;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"FIFO", [] { ASSERT_EQ(mkfifo("SSLStoreDefault.txt", 0600), 0); }, false},
+        {"folder", [] { std::filesystem::create_directory("SSLStoreDefault.txt"); }, false},
+        {"link to /dev/zero",
+         [] { std::filesystem::create_symlink("/dev/zero", "SSLStoreDefault.txt"); }, true},
+        {"link to a FIFO",
+         [] {
+             ASSERT_EQ(mkfifo("pipe", 0600), 0);
+             std::filesystem::create_symlink("pipe", "SSLStoreDefault.txt");
+         },
+         true},
+    };
+    const vantrel_test::Deadline deadline;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all("SSLStoreDefault.txt");
+        std::filesystem::remove_all("pipe");
+        c.plant();
+        CSslStore store;
+        EXPECT_EQ(store.Load(), nullptr);
+        EXPECT_THAT(LoggedMessages(),
+                    Contains("File  " + store.GetFileName() + " Cannot be opened"));
+        EXPECT_EQ(store.CreateDefaultFile() != nullptr, c.replaced);
+        EXPECT_EQ(std::filesystem::is_symlink("SSLStoreDefault.txt"), false);
+        if (c.replaced) {
+            EXPECT_EQ(ReadBytes("SSLStoreDefault.txt"), TemplateOnDisk(false));
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo("pipe"));
+
+    CAppStore countries;
+    countries.SetFileName("AppStore.txt");
+    ASSERT_EQ(mkfifo("AppStore.txt", 0600), 0);
+    EXPECT_EQ(countries.CreateDefaultFile(), nullptr);
+    EXPECT_TRUE(std::filesystem::is_fifo("AppStore.txt"));
+}
+
+// A template the user made read-only cannot be read (the reader opens it for update) nor
+// rewritten: the store ends without a tree and the file stays as it was.
+TEST_F(SettingsTest, ReadOnlyTemplateIsNeitherReadNorReplaced)
+{
+    VANTREL_RUN_UNPRIVILEGED();
+    const std::string handMade = CrLf("[req_distinguished_name]\nCN=Jane\n");
+    WriteBytes("SSLStoreDefault.txt", handMade);
+    ASSERT_EQ(chmod("SSLStoreDefault.txt", 0444), 0);
+    CSslStore store;
+    EXPECT_EQ(store.Load(), nullptr);
+    EXPECT_EQ(store.CreateDefaultFile(), nullptr);
+    EXPECT_EQ(store.GetTree(), nullptr);
+    EXPECT_EQ(ReadBytes("SSLStoreDefault.txt"), handMade);
+}
+
+// A working directory that went away has no path: the stores find and write nothing, and
+// nothing lands outside it ("/" included).
+TEST_F(SettingsTest, StoresInARemovedWorkingDirectory)
+{
+    const bool rootHadTemplate = std::filesystem::exists("/SSLStoreDefault.txt");
+    const bool rootHadTable = std::filesystem::exists("/AppStore.txt");
+    std::filesystem::create_directory("work");
+    std::filesystem::current_path("work");
+    std::filesystem::remove(Dir() / "work");
+
+    CSslStore store;
+    EXPECT_EQ(store.GetFileName(), "");
+    EXPECT_EQ(store.Load(), nullptr);
+    EXPECT_EQ(store.CreateDefaultFile(), nullptr);
+    EXPECT_FALSE(store.Save());
+    CAppStore countries;
+    countries.SetFileName("AppStore.txt");
+    EXPECT_EQ(countries.GetFileName(), "");
+    EXPECT_EQ(countries.CreateDefaultFile(), nullptr);
+
+    for (const auto& entry : std::filesystem::directory_iterator(Dir()))
+        EXPECT_EQ(entry.path().filename(), "AppLog.txt") << "made before the folder went";
+    EXPECT_EQ(std::filesystem::exists("/SSLStoreDefault.txt"), rootHadTemplate);
+    EXPECT_EQ(std::filesystem::exists("/AppStore.txt"), rootHadTable);
 }
 
 TEST_F(SettingsTest, LoadReplacesTheTreeWithTheFilesContent)
@@ -296,6 +431,19 @@ TEST_F(CountryStoreTest, WritesTheTableAs240CrLfLines)
     EXPECT_EQ(bytes.size(), table.size() + 240);
     EXPECT_THAT(LoggedMessages(),
                 Contains("Creating default AppStore file..[" + m_store.GetFileName() + "]"));
+}
+
+TEST_F(CountryStoreTest, WritesTheCountryRowsInOrder)
+{
+    ASSERT_NE(m_store.CreateDefaultFile(), nullptr);
+    std::vector<std::string> rows;
+    std::istringstream file(ReadBytes("AppStore.txt"));
+    for (std::string line; std::getline(file, line);)
+        rows.push_back(line.substr(0, line.find('\r')));
+    ASSERT_EQ(rows.size(), settings_test::kCountryRows.size() + 1);
+    EXPECT_EQ(rows.front(), "[country]");
+    for (std::size_t i = 0; i < settings_test::kCountryRows.size(); ++i)
+        EXPECT_EQ(rows[i + 1], settings_test::kCountryRows[i]) << "row " << i + 1;
 }
 
 TEST_F(CountryStoreTest, LooksCountriesUpByName)

@@ -1,6 +1,7 @@
 #include "core/ConfigReader.h"
 #include "core/StringFunctions.h"
 #include "SettingsSupport.h"
+#include "support/Unprivileged.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -185,8 +186,7 @@ TEST_F(SettingsTest, ReaderLogsTheAttemptAndAMissingFile)
 
 TEST_F(SettingsTest, ReaderCannotReadAReadOnlyFile)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root may write any file";
+    VANTREL_RUN_UNPRIVILEGED();
     WriteBytes("ro.txt", "[s]\r\nk=v\r\n");
     ASSERT_EQ(chmod("ro.txt", 0444), 0);
     CConfigReader reader;

@@ -6,7 +6,7 @@
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 #include "wizard/base/DialogPage.h"
-#include "wizard/Capabilities.h"
+#include "core/Capabilities.h"
 #include "wizard/controls/BalloonTip.h"
 #include "wizard/pages/CertExtensionDlg.h"
 #include "wizard/pages/ImeiEditorDlg.h"

@@ -1,8 +1,12 @@
 #include "platform/Files.h"
+#include "support/ProcessSupport.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
+#include "support/Unprivileged.h"
 
+#include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <pwd.h>
 #include <string>
 #include <sys/stat.h>
@@ -89,20 +93,99 @@ TEST_F(TextFileTest, FgetsReadsCrLfLines)
 
 TEST_F(TextFileTest, ReadUpdateModeNeedsWriteAccess)
 {
+    VANTREL_RUN_UNPRIVILEGED();
     WriteBytes("ro.txt", "x\r\n");
-    chmod("ro.txt", 0444);
-    if (geteuid() != 0) { // root may write anyway
-        EXPECT_EQ(platform::OpenTextFile("ro.txt", "r+"), nullptr);
-    }
+    ASSERT_EQ(chmod("ro.txt", 0444), 0);
+    EXPECT_EQ(platform::OpenTextFile("ro.txt", "r+"), nullptr);
+    FILE* readOnly = platform::OpenTextFile("ro.txt", "r");
+    ASSERT_NE(readOnly, nullptr);
+    std::fclose(readOnly);
     EXPECT_EQ(platform::OpenTextFile("missing.txt", "r"), nullptr);
+
+    // Unreadable: no open for reading at all, and no size.
+    WriteBytes("secret.txt", "x");
+    ASSERT_EQ(chmod("secret.txt", 0), 0);
+    EXPECT_FALSE(platform::IsReadableFile("secret.txt"));
+    EXPECT_EQ(platform::OpenBinaryFile("secret.txt"), nullptr);
+    EXPECT_EQ(platform::GetFileSize("secret.txt"), -1);
+}
+
+// Whatever a reader is given, only a regular file opens, and nothing waits for a FIFO's
+// writer or reads a device without end.
+TEST_F(TextFileTest, OnlyARegularFileOpensForReading)
+{
+    WriteBytes("regular.txt", "text\r\n");
+    std::filesystem::create_symlink("regular.txt", "link-to-regular");
+    std::filesystem::create_directory("folder");
+    ASSERT_EQ(mkfifo("fifo", 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", "link-to-zero");
+    std::filesystem::create_symlink("fifo", "link-to-fifo");
+    struct Case {
+        const char* path;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"regular.txt", true}, {"link-to-regular", true}, {"folder", false},
+        {"fifo", false},       {"link-to-zero", false},   {"link-to-fifo", false},
+        {"/dev/null", false},  {"missing", false},
+    };
+    const vantrel_test::Deadline deadline;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        for (const int access : {O_RDONLY, O_RDWR}) {
+            const int fd = platform::OpenRegularFile(c.path, access);
+            EXPECT_EQ(fd >= 0, c.opens);
+            if (fd >= 0) {
+                EXPECT_EQ(fcntl(fd, F_GETFL) & O_NONBLOCK, 0) << "blocking again";
+                EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+                close(fd);
+            }
+        }
+        for (const char* mode : {"r", "r+"}) {
+            FILE* file = platform::OpenTextFile(c.path, mode);
+            EXPECT_EQ(file != nullptr, c.opens) << mode;
+            if (file != nullptr)
+                std::fclose(file);
+        }
+        FILE* binary = platform::OpenBinaryFile(c.path);
+        EXPECT_EQ(binary != nullptr, c.opens);
+        if (binary != nullptr)
+            std::fclose(binary);
+        EXPECT_EQ(platform::IsReadableFile(c.path), c.opens);
+        EXPECT_EQ(platform::GetFileSize(c.path), c.opens ? 6 : -1);
+    }
+}
+
+// Writing and appending (the log) never go through a link and never into a FIFO.
+TEST_F(TextFileTest, WritingOpensARegularFileOnly)
+{
+    WriteBytes("victim.txt", "precious");
+    std::filesystem::create_symlink("victim.txt", "link.txt");
+    ASSERT_EQ(mkfifo("fifo.txt", 0600), 0);
+    std::filesystem::create_directory("folder.txt");
+    const vantrel_test::Deadline deadline;
+    for (const char* path : {"link.txt", "fifo.txt", "folder.txt"}) {
+        for (const char* mode : {"w", "a", "w+"}) {
+            FILE* file = platform::OpenTextFile(path, mode);
+            EXPECT_EQ(file, nullptr) << path << " " << mode;
+            if (file != nullptr)
+                std::fclose(file);
+        }
+    }
+    EXPECT_EQ(ReadBytes("victim.txt"), "precious");
+    EXPECT_TRUE(std::filesystem::is_fifo("fifo.txt"));
 }
 
 TEST_F(TextFileTest, FailedWriteShowsAtClose)
 {
-    FILE* file = platform::OpenTextFile("/dev/full", "w");
-    ASSERT_NE(file, nullptr);
-    std::fputs("data\n", file);
-    EXPECT_NE(std::fclose(file), 0);
+    const int result = vantrel_test::RunWithFileSizeLimit(100, [] {
+        FILE* file = platform::OpenTextFile("big.txt", "w");
+        if (file == nullptr)
+            return 2;
+        std::fputs(std::string(500, 'x').c_str(), file);
+        return std::fclose(file) != 0 ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0);
 }
 
 class PathTest : public TempDirTest {};
@@ -118,16 +201,34 @@ TEST_F(PathTest, ShortPathIsThePathWhenItExists)
 
 TEST_F(PathTest, CurrentDirIsAbsolute)
 {
-    EXPECT_EQ(std::filesystem::path(platform::GetCurrentDir()), std::filesystem::canonical(Dir()));
+    const std::optional<std::string> current = platform::GetCurrentDir();
+    ASSERT_TRUE(current);
+    EXPECT_EQ(std::filesystem::path(*current), std::filesystem::canonical(Dir()));
+    EXPECT_EQ(platform::AbsolutePath("a.csr"), *current + "/a.csr");
+    EXPECT_EQ(platform::AbsolutePath("/x/a.csr"), "/x/a.csr");
+}
+
+// A working directory that was removed has no name: no path is made up for it ("" and a
+// file at "/").
+TEST_F(PathTest, RemovedWorkingDirectoryIsUnknown)
+{
+    std::filesystem::create_directory("gone");
+    std::filesystem::current_path("gone");
+    std::filesystem::remove(Dir() / "gone");
+    EXPECT_EQ(platform::GetCurrentDir(), std::nullopt);
+    EXPECT_EQ(platform::AbsolutePath("a.csr"), std::nullopt);
+    EXPECT_EQ(platform::AbsolutePath("/x/a.csr"), "/x/a.csr");
 }
 
 TEST_F(PathTest, FoldersFilesAndSizes)
 {
     EXPECT_TRUE(platform::CreateFolder("new"));
     EXPECT_FALSE(platform::CreateFolder("new"));
-    EXPECT_FALSE(platform::IsRegularFile("new"));
+    EXPECT_FALSE(platform::IsReadableFile("new"));
+    EXPECT_TRUE(platform::IsFolder("new"));
     WriteBytes("five", "12345");
-    EXPECT_TRUE(platform::IsRegularFile("five"));
+    EXPECT_TRUE(platform::IsReadableFile("five"));
+    EXPECT_FALSE(platform::IsFolder("five"));
     EXPECT_EQ(platform::GetFileSize("five"), 5);
     EXPECT_EQ(platform::GetFileSize("none"), -1);
     EXPECT_TRUE(platform::RemoveFile("five"));

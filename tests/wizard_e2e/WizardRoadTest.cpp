@@ -3,12 +3,13 @@
 #include "wizard_step5/Step5Support.h"
 
 #include "core/AppLog.h"
+#include "core/Capabilities.h"
 #include "core/RequestData.h"
 #include "resources/StringTable.h"
 #include "wizard/base/ComboBox.h"
 #include "wizard/base/DialogPage.h"
 #include "wizard/base/ListBox.h"
-#include "wizard/Capabilities.h"
+#include "wizard/pages/CertExtensionDlg.h"
 #include "wizard/pages/ImeiEditorDlg.h"
 #include "wizard/VantrelDlg.h"
 

@@ -2,6 +2,8 @@
 // buttons, the exit question, the creation and deletion of a cycle and its failures.
 #include "wizard_step5/Step5Support.h"
 
+#include "support/ProcessSupport.h"
+
 #include "core/AppLog.h"
 #include "core/ConfigObject.h"
 #include "resources/StringTable.h"
@@ -20,6 +22,7 @@
 #include <QRect>
 #include <QTest>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -457,6 +460,9 @@ TEST_F(FrameNavigationTest, CycleThatCannotBeCreated)
          false},
         {"country table not writable",
          [&] { std::filesystem::create_directory(Dir() / "AppStore.txt"); }, false},
+        // Must not hang the start: counts as missing, and cannot be replaced.
+        {"template is a FIFO",
+         [&] { ASSERT_EQ(mkfifo((Dir() / "SSLStoreDefault.txt").c_str(), 0600), 0); }, false},
         {"page cannot be created", [&] { script.failCreate = 3; }, false},
         {"page object cannot be made",
          [&] {
@@ -472,6 +478,7 @@ TEST_F(FrameNavigationTest, CycleThatCannotBeCreated)
          },
          true},
     };
+    const vantrel_test::Deadline deadline;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         frame.reset();
@@ -510,6 +517,31 @@ TEST_F(FrameNavigationTest, CycleThatCannotBeCreated)
         Press(Button::Exit);
         EXPECT_TRUE(frame->HasEnded());
     }
+}
+
+// The working folder goes away during a cycle: the next cycle cannot make its stores, says
+// so, and writes nothing anywhere else ("/" included).
+TEST_F(FrameNavigationTest, WorkingFolderRemovedAfterStart)
+{
+    const auto rootHas = [] {
+        std::vector<bool> present;
+        for (const char* name : {"/SSLStoreDefault.txt", "/AppStore.txt", "/AppLog.txt"})
+            present.push_back(std::filesystem::exists(name));
+        return present;
+    };
+    const std::vector<bool> rootBefore = rootHas();
+    std::filesystem::create_directory(Dir() / "work");
+    std::filesystem::current_path(Dir() / "work");
+    StartAt(6);
+    std::filesystem::remove_all(Dir() / "work");
+
+    Press(Button::Next); // Start: a new cycle
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(ui.Messages()[0].text, resources::LoadString(291));
+    EXPECT_FALSE(frame->ArePagesCreated());
+    for (const auto& entry : std::filesystem::directory_iterator(Dir()))
+        EXPECT_EQ(entry.path().filename(), "AppLog.txt") << "made before the folder went";
+    EXPECT_EQ(rootHas(), rootBefore);
 }
 
 } // namespace

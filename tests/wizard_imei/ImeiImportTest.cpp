@@ -1,7 +1,9 @@
 // The IMEI editor's import, its report and the export.
 #include "EditorSupport.h"
 #include "support/FakeUi.h"
+#include "support/ProcessSupport.h"
 #include "support/TempDir.h"
+#include "support/Unprivileged.h"
 
 #include "resources/StringTable.h"
 
@@ -287,11 +289,38 @@ TEST_F(ImeiImportTest, MissingFileIsReportedAndNothingChanges)
     EXPECT_EQ(ui.Messages()[0].style, MB_OK | MB_ICONINFORMATION);
     EXPECT_TRUE(ui.Pauses().empty());
 
-    // A folder opens but holds no lines: refused the same way.
-    ui.Clear();
-    ImportThroughButton("", Dir().string());
+    // A folder opens but holds no lines, a FIFO would wait for a writer: refused the same way.
+    ASSERT_EQ(mkfifo((Dir() / "fifo.txt").c_str(), 0600), 0);
+    const vantrel_test::Deadline deadline;
+    for (const fs::path& path : {Dir(), Dir() / "fifo.txt"}) {
+        ui.Clear();
+        ImportThroughButton("", path.string());
+        ASSERT_EQ(ui.Messages().size(), 1u) << path;
+        EXPECT_EQ(ui.Messages()[0].text, "Error Opening/Reading the IMEI file.");
+        EXPECT_TRUE(ui.Pauses().empty());
+    }
+}
+
+// An import file the user may not read is one that cannot be opened; a cache folder that
+// may not be written leaves the import without its report.
+TEST_F(ImeiImportTest, UnreadableFileAndUnwritableCache)
+{
+    VANTREL_RUN_UNPRIVILEGED();
+    const std::string secret = WriteFixture("secret.txt", MakeImei(1) + "\n");
+    ASSERT_EQ(chmod(secret.c_str(), 0), 0);
+    EXPECT_TRUE(ImportThroughButton("", secret).empty());
     ASSERT_EQ(ui.Messages().size(), 1u);
     EXPECT_EQ(ui.Messages()[0].text, "Error Opening/Reading the IMEI file.");
+
+    ui.Clear();
+    fs::create_directory(Dir() / "cache");
+    ASSERT_EQ(chmod((Dir() / "cache").c_str(), 0500), 0);
+    const std::string path = WriteFixture("imeis.txt", WithCrLf(kFixture));
+    EXPECT_EQ(ImportThroughButton("111111111111111", path).size(), 4u);
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(ui.Messages()[0].text, Formatted(resources::LoadString(216), 3, 3, 2, 0));
+    EXPECT_FALSE(fs::exists(CImeiEditorDlg::GetReportPath()));
+    chmod((Dir() / "cache").c_str(), 0700);
 }
 
 TEST_F(ImeiImportTest, ImportIsOffWithoutAcsPubId)
@@ -303,7 +332,7 @@ TEST_F(ImeiImportTest, ImportIsOffWithoutAcsPubId)
     });
 }
 
-TEST_F(ImeiImportTest, ReportNeverFollowsASymbolicLink)
+TEST_F(ImeiImportTest, ReportReplacesALinkPlantedAtItsPlace)
 {
     const std::string report = CImeiEditorDlg::GetReportPath();
     fs::create_directories(fs::path(report).parent_path());
@@ -312,14 +341,15 @@ TEST_F(ImeiImportTest, ReportNeverFollowsASymbolicLink)
     fs::create_symlink(victim, report);
     const std::string path = WriteFixture("imeis.txt", WithCrLf(kFixture));
 
+    ui.AnswerNext(IDYES);
     ImportThroughButton("111111111111111", path);
     EXPECT_EQ(ReadBytes(victim), "precious");
-    EXPECT_TRUE(fs::is_symlink(report));
+    EXPECT_FALSE(fs::is_symlink(report));
+    EXPECT_NE(ReadBytes(report).find("Added        : 3\r\n"), std::string::npos);
     ASSERT_EQ(ui.Messages().size(), 1u);
-    EXPECT_EQ(ui.Messages()[0].text, Formatted(resources::LoadString(216), 3, 3, 2, 0));
-    EXPECT_EQ(ui.Messages()[0].caption, "Success!");
-    EXPECT_EQ(ui.Messages()[0].style, MB_OK | MB_ICONINFORMATION);
-    EXPECT_TRUE(ui.ShellOpens().empty());
+    EXPECT_EQ(ui.Messages()[0].text,
+              Formatted(resources::LoadString(214), 3, 3, 2, 0) + resources::LoadString(215));
+    EXPECT_EQ(ui.ShellOpens(), (std::vector<std::string>{report}));
 }
 
 TEST_F(ImeiImportTest, ExportWritesCrLfLinesAndReadsBack)
@@ -388,26 +418,41 @@ TEST_F(ImeiImportTest, ExportAsksBeforeReplacingAFile)
     EXPECT_EQ(ui.Messages()[2].caption, "Success!");
 }
 
+// An export that cannot be written whole is a failed export, and the file it would have
+// replaced stays as it was.
 TEST_F(ImeiImportTest, FailingWriteIsReportedAsFailure)
 {
+    const std::string kept = (Dir() / "kept.txt").string();
+    WriteBytes(kept, "earlier export");
     CImeiEditorDlg editor(nullptr, &record, false);
     editor.SetImeiList(MakeImeiList(50));
     ui.ChooseFile("/dev/full");
     ui.AnswerNext(IDYES); // it exists: replace
+    ui.AnswerNext(IDOK);
     ui.ChooseFile((Dir() / "missing" / "x.txt").string());
+    ui.AnswerNext(IDOK);
+    ui.ChooseFile(kept);
+    ui.AnswerNext(IDYES); // replace
     RunEditor(editor, [&](CImeiEditorDlg& dlg) {
-        dlg.OnExport();
+        dlg.OnExport(); // a device is refused before anything is written
         EXPECT_FALSE(dlg.IsBusy());
         dlg.OnExport(); // a folder that does not exist
+        EXPECT_TRUE(ui.Pauses().empty());
+        const vantrel_test::ScopedFileSizeLimit fullDisk(100);
+        dlg.OnExport(); // the disk fills while the IMEIs are written
+        EXPECT_FALSE(dlg.IsBusy());
     });
-    ASSERT_EQ(ui.Messages().size(), 3u);
-    for (const std::size_t i : {std::size_t{1}, std::size_t{2}}) {
+    ASSERT_EQ(ui.Messages().size(), 5u);
+    for (const std::size_t i : {std::size_t{1}, std::size_t{2}, std::size_t{4}}) {
         EXPECT_EQ(ui.Messages()[i].text, "Error Opening/Writing IMEIs to export files.");
         EXPECT_EQ(ui.Messages()[i].caption, "Error");
         EXPECT_EQ(ui.Messages()[i].style, MB_OK | MB_ICONINFORMATION);
     }
+    EXPECT_EQ(ReadBytes(kept), "earlier export");
     EXPECT_TRUE(ui.ShellOpens().empty());
     EXPECT_EQ(ui.Pauses().size(), 1u); // only the file that opened
+    for (const auto& entry : fs::directory_iterator(Dir()))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << "left behind: " << entry;
 }
 
 } // namespace

@@ -124,6 +124,25 @@ TEST_F(DevAccessDlgTest, UnusableNamesAreRefusedWithTheirMessageAndFocus)
     EXPECT_FALSE(std::filesystem::exists("sub", error));
 }
 
+// A relative name needs the working directory: when it is gone, the name is refused with the
+// page's message instead of landing in "/"; an absolute name still goes where it says.
+TEST_F(DevAccessDlgTest, RelativeNameWithoutAWorkingDirectoryIsRefused)
+{
+    const std::string here = Cwd();
+    std::filesystem::create_directory("gone");
+    std::filesystem::current_path("gone");
+    std::filesystem::remove(Dir() / "gone");
+    m_page->SetDlgItemText(kOutputFile, "report");
+    EXPECT_EQ(m_page->ValidatePage(), 0);
+    ASSERT_NO_FATAL_FAILURE(ExpectOneMessage("Select an output file.", "Error", MB_OK));
+    EXPECT_STREQ(m_record.GetCsrPath(), "");
+
+    m_page->SetDlgItemText(kOutputFile, here + "/report");
+    ASSERT_TRUE(Next(m_page));
+    EXPECT_EQ(m_record.GetCsrPath(), here + "/report.csr");
+    EXPECT_EQ(m_record.GetCnfPath(), here + "/report.cnf");
+}
+
 TEST_F(DevAccessDlgTest, PathOfExactlyTheRecordsSizeIsAccepted)
 {
     const std::string prefix = Cwd() + "/";

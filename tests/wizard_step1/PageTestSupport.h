@@ -91,7 +91,7 @@ protected:
         }
     }
 
-    static std::string Cwd() { return platform::GetCurrentDir(); }
+    static std::string Cwd() { return platform::GetCurrentDir().value_or("(unknown)"); }
 
     // Saves a picture of the widget into VANTREL_SCREENSHOT_DIR, or "screenshots" beside the
     // test program, and returns the file's path.

@@ -3,6 +3,9 @@
 // receives, the file dialogs, the texts and the log.
 #include "wizard_step1/PageTestSupport.h"
 
+#include "support/ProcessSupport.h"
+#include "support/Unprivileged.h"
+
 #include "resources/StringTable.h"
 #include "wizard/controls/HyperLink.h"
 #include "wizard/pages/KeyInformationDlg.h"
@@ -12,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <sys/stat.h>
 
 namespace {
 
@@ -256,6 +260,12 @@ TEST_F(KeyInformationDlgTest, AcsChecksInOrder)
     WriteBytes("cert.pem", "certificate bytes");
     WriteBytes("acs.key", "key bytes");
     WriteBytes("other", "not a key name");
+    // Open for reading, but no certificate or key: a folder, and a FIFO that must not block.
+    std::filesystem::create_directory("folder.pem");
+    std::filesystem::create_directory("folder.key");
+    ASSERT_EQ(mkfifo("fifo.pem", 0600), 0);
+    ASSERT_EQ(mkfifo("fifo.key", 0600), 0);
+    const vantrel_test::Deadline deadline;
     struct Case {
         const char* certificate;
         const char* key;
@@ -268,9 +278,13 @@ TEST_F(KeyInformationDlgTest, AcsChecksInOrder)
         {"", "acs", true, "", 193, kAcsCert},
         {".pem", "acs", true, "", 193, kAcsCert},
         {"missing.pem", "acs", true, "", 196, kAcsCert},
+        {"folder.pem", "acs", true, "", 196, kAcsCert},
+        {"fifo.pem", "acs", true, "", 196, kAcsCert},
         {" cert.pem ", "", true, "", 194, kAcsKey},
         {"cert.pem", ".key", true, "", 194, kAcsKey},
         {"cert.pem", "other", true, "", 197, kAcsKey}, // tested as other.key
+        {"cert.pem", "folder", true, "", 197, kAcsKey},
+        {"cert.pem", "fifo.key", true, "", 197, kAcsKey},
         {"cert.pem", "acs", true, "", 0, 0},
         {"cert.pem", " acs.key ", true, "", 0, 0},
         {"cert.pem", "acs", false, "", 195, kAcsPassword},
@@ -288,6 +302,49 @@ TEST_F(KeyInformationDlgTest, AcsChecksInOrder)
         else
             ExpectRefused(c.message, MB_OK, c.focus);
     }
+}
+
+// Files that the user may not read are missing to the page, as its messages say.
+TEST_F(KeyInformationDlgTest, UnreadableCertificateOrKeyIsMissing)
+{
+    VANTREL_RUN_UNPRIVILEGED();
+    WriteBytes("cert.pem", "certificate bytes");
+    WriteBytes("acs.key", "key bytes");
+    Set(kAcsCert, "cert.pem");
+    Set(kAcsKey, "acs");
+    ASSERT_EQ(chmod("cert.pem", 0), 0);
+    ExpectRefused(196, MB_OK, kAcsCert);
+    ASSERT_EQ(chmod("cert.pem", 0644), 0);
+    ASSERT_EQ(chmod("acs.key", 0), 0);
+    ExpectRefused(197, MB_OK, kAcsKey);
+    ASSERT_EQ(chmod("acs.key", 0644), 0);
+    ExpectValid();
+}
+
+// Without a known working directory a relative name cannot be stored as an absolute one:
+// each field refuses it with its own message, while an absolute name still passes.
+TEST_F(KeyInformationDlgTest, RelativeNamesWithoutAWorkingDirectory)
+{
+    const std::string here = Cwd();
+    WriteBytes("cert.pem", "certificate bytes");
+    WriteBytes("acs.key", "key bytes");
+    std::filesystem::create_directory("gone");
+    std::filesystem::current_path("gone");
+    std::filesystem::remove(Dir() / "gone");
+
+    Set(kAcsCert, "cert.pem");
+    Set(kAcsKey, here + "/acs");
+    ExpectRefused(193, MB_OK, kAcsCert);
+    Set(kAcsCert, here + "/cert.pem");
+    Set(kAcsKey, "acs");
+    ExpectRefused(194, MB_OK, kAcsKey);
+    Set(kAcsKey, here + "/acs");
+    ExpectValid();
+    OwnKey("new", "abcd", "abcd");
+    ExpectRefused(146, MB_OK, kKeyFile);
+    OwnKey(here + "/new", "abcd", "abcd");
+    ExpectValid();
+    EXPECT_FALSE(std::filesystem::exists("/new.key"));
 }
 
 TEST_F(KeyInformationDlgTest, OutputFilesOfStepOneAreNeverKeyOrCertificateFiles)

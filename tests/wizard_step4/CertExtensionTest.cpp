@@ -7,12 +7,12 @@
 
 #include "core/AppLog.h"
 #include "core/AppStore.h"
+#include "core/Capabilities.h"
 #include "core/RequestData.h"
 #include "core/SslStore.h"
 #include "resources/Addresses.h"
 #include "resources/StringTable.h"
 #include "wizard/base/ListBox.h"
-#include "wizard/Capabilities.h"
 #include "wizard/controls/BalloonTip.h"
 #include "wizard/pages/CertExtensionDlg.h"
 #include "wizard/pages/ImeiEditorDlg.h"

@@ -1,16 +1,19 @@
 // The confirmation page: the ".cnf", the summary, and the Finish driver with its outcomes.
 #include "support/CapabilityBits.h"
+#include "support/ProcessSupport.h"
 #include "wizard_step5/Step5Support.h"
 
+#include "core/AcsCertificate.h"
 #include "core/AppLog.h"
 #include "core/AppStore.h"
+#include "core/Capabilities.h"
 #include "core/ConfigObject.h"
 #include "core/RequestData.h"
 #include "core/SslStore.h"
 #include "resources/StringTable.h"
-#include "wizard/Capabilities.h"
 #include "wizard/pages/ConfirmDlg.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -21,7 +24,9 @@
 #include <QTextDocument>
 #include <QWidget>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -108,6 +113,18 @@ protected:
         SetValue(subject, "CN", "Acme Developer");
         SetValue("[extensions_text]", kImeiKey, kImei);
         SetValue("[extensions_text]", kCapsKey, Bits({2, 4, 19}));
+    }
+
+    // A new page over an empty folder with the default template and the answers.
+    void StartAfresh()
+    {
+        delete page;
+        page = nullptr;
+        for (const auto& entry : std::filesystem::directory_iterator(Dir()))
+            std::filesystem::remove_all(entry.path());
+        ASSERT_NE(sslStore.CreateDefaultFile(), nullptr);
+        record.SetAcsPubId(false);
+        FillAnswers();
     }
 
     void UseAcs(const std::string& certPath, const std::string& keyPath)
@@ -461,7 +478,7 @@ TEST_F(ConfirmDlgTest, FailuresOfFinish)
                                         std::filesystem::copy_options::overwrite_existing);
          }},
         {"P: contents path unwritable", false,
-         [&] { std::filesystem::create_directory(Dir() / "CsrContents.txt"); }, 181, false, true,
+         [&] { std::filesystem::create_directory(Dir() / "CsrContents.txt"); }, 178, false, true,
          "Error opening a file to write" + std::string(36, ' ') +
              "the content of certificate request!",
          [&] { std::filesystem::remove(Dir() / "CsrContents.txt"); }},
@@ -470,14 +487,7 @@ TEST_F(ConfirmDlgTest, FailuresOfFinish)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // A fresh start for each case.
-        delete page;
-        page = nullptr;
-        for (const auto& entry : std::filesystem::directory_iterator(Dir()))
-            std::filesystem::remove_all(entry.path());
-        ASSERT_NE(sslStore.CreateDefaultFile(), nullptr);
-        record.SetAcsPubId(false);
-        FillAnswers();
+        ASSERT_NO_FATAL_FAILURE(StartAfresh());
         if (c.acs) {
             step5_test::WriteAcsIdentity(dir + "/acs.cer", dir + "/acs.key", kAcsPassPhrase);
             UseAcs(dir + "/acs.cer", dir + "/acs.key");
@@ -538,6 +548,184 @@ TEST_F(ConfirmDlgTest, FinishWithAnAcsPublisherIdAppendsItsCertificate)
     EXPECT_TRUE(Contains(log, "Using ACS Pub ID to sign .csr"));
     EXPECT_TRUE(Contains(log, "Appending ACS to .csr"));
     EXPECT_TRUE(step5_test::FilesHolding(Dir(), kAcsPassPhrase).empty());
+}
+
+// A key that is not the certificate's is found before anything is written: a request of
+// the same name from an earlier run stays byte for byte.
+TEST_F(ConfirmDlgTest, AcsMismatchKeepsAnEarlierRequestOfTheSameName)
+{
+    Enter();
+    ASSERT_EQ(Page().ValidatePage(), 1);
+    const std::string earlier = ReadBytes(Csr());
+    const std::string dir = Dir().string();
+    step5_test::WriteAcsIdentity(dir + "/acs.cer", dir + "/unused.key", kAcsPassPhrase);
+    step5_test::WriteAcsIdentity(dir + "/other.cer", dir + "/acs.key", kAcsPassPhrase);
+    UseAcs(dir + "/acs.cer", dir + "/acs.key");
+    ui.Clear();
+    Enter();
+    EXPECT_EQ(Page().ValidatePage(), 0);
+    EXPECT_EQ(Result(), Text(204));
+    EXPECT_TRUE(CheckBoxEnabled());
+    EXPECT_EQ(ReadBytes(Csr()), earlier);
+    EXPECT_TRUE(Contains(LogTexts(), "Failed to append ACS to .csr"));
+    EXPECT_TRUE(ui.Messages().empty());
+}
+
+// Nothing that Finish writes may take the place of a file it reads, or of another output:
+// it fails before writing anything.
+TEST_F(ConfirmDlgTest, OutputsNeverReplaceInputs)
+{
+    const std::string dir = Dir().string();
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::string kept; // the file that must stay as it was
+    };
+    const Case cases[] = {
+        {"ACS certificate named like the contents file",
+         [&] {
+             step5_test::WriteAcsIdentity(dir + "/CsrContents.txt", dir + "/acs.key",
+                                          kAcsPassPhrase);
+             UseAcs(dir + "/CsrContents.txt", dir + "/acs.key");
+         },
+         "CsrContents.txt"},
+        {"ACS key reached through another folder name",
+         [&] {
+             std::filesystem::create_directory(Dir() / "sub");
+             step5_test::WriteAcsIdentity(dir + "/acs.cer", dir + "/CsrContents.txt",
+                                          kAcsPassPhrase);
+             UseAcs(dir + "/acs.cer", dir + "/sub/../CsrContents.txt");
+         },
+         "CsrContents.txt"},
+        {"existing key linked from the contents file's name",
+         [&] {
+             ASSERT_EQ(step5_test::Run("openssl genrsa -aes128 -passout pass:" +
+                                       std::string(kPassPhrase) + " -out " + dir + "/real.key 1024")
+                           .first,
+                       0);
+             std::filesystem::create_symlink("real.key", Dir() / "CsrContents.txt");
+             record.SetKeyFile((dir + "/CsrContents.txt").c_str());
+         },
+         "real.key"},
+        {"new key named like the contents file",
+         [&] { record.SetKeyFile((dir + "/CsrContents.txt").c_str()); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(StartAfresh());
+        c.arrange();
+        const std::string keptBefore = c.kept.empty() ? "" : ReadBytes(Dir() / c.kept);
+        Enter();
+        EXPECT_EQ(Page().ValidatePage(), 0);
+        EXPECT_EQ(Result(), Text(178));
+        EXPECT_FALSE(Exists("req.csr"));
+        if (!c.kept.empty()) {
+            EXPECT_EQ(ReadBytes(Dir() / c.kept), keptBefore);
+        }
+        const auto log = LogTexts();
+        EXPECT_TRUE(Contains(log, "Output file " + dir +
+                                      "/CsrContents.txt would replace a file the request needs"))
+            << ::testing::PrintToString(log);
+        EXPECT_FALSE(Contains(log, "CSR Gen Complete"));
+    }
+}
+
+// A subject value that a request cannot carry fails Finish instead of being left out.
+TEST_F(ConfirmDlgTest, SubjectValueThatCannotBeEncodedFailsFinish)
+{
+    SetValue("[req_distinguished_name]", "O", "Acme \xC3\x96y");
+    Enter();
+    EXPECT_EQ(Page().ValidatePage(), 0);
+    EXPECT_EQ(Result(), Text(178));
+    EXPECT_FALSE(CheckBoxEnabled());
+    EXPECT_FALSE(Exists("req.csr"));
+    const auto log = LogTexts();
+    EXPECT_TRUE(Contains(log, "OID Name could NOT be Added to X509 Name:O"));
+    EXPECT_TRUE(Contains(log, "CSR Gen Failed"));
+}
+
+// A disk that fills during Finish: the request file is whole or absent, and a contents file
+// that could not be written is a failure like the others.
+TEST_F(ConfirmDlgTest, FullDiskDuringFinish)
+{
+    Enter();
+    ASSERT_EQ(Page().ValidatePage(), 1); // makes the key; measures the two files
+    const auto csrSize = static_cast<rlim_t>(std::filesystem::file_size(Csr()));
+    const auto contentsSize =
+        static_cast<rlim_t>(std::filesystem::file_size(Dir() / "CsrContents.txt"));
+    ASSERT_LT(csrSize + 200, contentsSize);
+    std::filesystem::remove(Csr());
+    WriteBytes(Dir() / "CsrContents.txt", "earlier contents");
+
+    struct Case {
+        const char* name;
+        rlim_t limit;
+        bool csrStays;
+    };
+    const Case cases[] = {
+        {"request cut short", csrSize / 2, false},
+        {"contents cut short", csrSize + 100, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(Csr());
+        Enter();
+        WriteBytes(Dir() / "AppLog.txt", "");
+        {
+            const vantrel_test::ScopedFileSizeLimit fullDisk(c.limit);
+            EXPECT_EQ(Page().ValidatePage(), 0);
+        }
+        EXPECT_EQ(Result(), Text(178));
+        EXPECT_FALSE(CheckBoxEnabled());
+        EXPECT_EQ(Exists("req.csr"), c.csrStays);
+        if (c.csrStays) {
+            EXPECT_NE(step5_test::VerifyRequest(Csr()).find("verify OK"), std::string::npos);
+        }
+        EXPECT_EQ(ReadBytes(Dir() / "CsrContents.txt"), "earlier contents");
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(Dir()))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << "left behind: " << entry;
+}
+
+// The crypto library reads no configuration file, also when the ACS certificate is read
+// (by Step 3) before any generator exists. Its set-up holds once per process, so the run is
+// a child process of its own, started as the program starts: OPENSSL_CONF names a file
+// that would allow FIPS algorithms only, and MD5 signing would then fail.
+TEST_F(ConfirmDlgTest, LibraryConfigurationIsNeverRead)
+{
+    const char* childMark = "VANTREL_OPENSSL_CONF_CHILD";
+    if (const char* acsFolder = std::getenv(childMark)) {
+        const std::string cert = std::string(acsFolder) + "/acs.cer";
+        X509* read = nullptr;
+        ASSERT_EQ(LoadAcsCertificate(cert.c_str(), &read), ACS_CERT_READ);
+        FreeAcsCertificate(read);
+        UseAcs(cert, std::string(acsFolder) + "/acs.key");
+        Enter();
+        EXPECT_EQ(Page().ValidatePage(), 1) << Result();
+        return;
+    }
+    const std::string dir = Dir().string();
+    step5_test::WriteAcsIdentity(dir + "/acs.cer", dir + "/acs.key", kAcsPassPhrase);
+    const std::string config = dir + "/fips-only.cnf";
+    WriteBytes(config, "openssl_conf = openssl_init\n[openssl_init]\nalg_section = algorithms\n"
+                       "[algorithms]\ndefault_properties = fips=yes\n");
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, config.c_str(), IN_OPEN | IN_ACCESS), 0);
+
+    const std::string name =
+        std::string(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) +
+        "." + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const auto [status, output] =
+        step5_test::Run(std::string(childMark) + "=" + step5_test::Quoted(dir) +
+                        " OPENSSL_CONF=" + step5_test::Quoted(config) + " " +
+                        step5_test::Quoted(std::filesystem::read_symlink("/proc/self/exe")) +
+                        " --gtest_filter=" + name);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+    char events[4096];
+    EXPECT_LT(read(watch, events, sizeof events), 0) << "the configuration file was opened";
+    close(watch);
 }
 
 TEST_F(ConfirmDlgTest, PagePictures)

@@ -1,10 +1,10 @@
 #include "wizard/pages/CertExtensionDlg.h"
 
 #include "core/AppLog.h"
+#include "core/Capabilities.h"
 #include "core/RequestData.h"
 #include "resources/StringTable.h"
 #include "wizard/base/ListBox.h"
-#include "wizard/Capabilities.h"
 #include "wizard/controls/BalloonTip.h"
 #include "wizard/controls/FilterEdit.h"
 #include "wizard/pages/ImeiEditorDlg.h"
@@ -18,6 +18,8 @@
 #include <QMenu>
 #include <utility>
 #include <vector>
+
+std::string theImeiList;
 
 namespace {
 

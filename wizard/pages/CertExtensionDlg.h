@@ -2,9 +2,9 @@
 // capabilities that it shall grant, kept in the template section "[extensions_text]".
 #pragma once
 
+#include "core/Capabilities.h"
 #include "platform/ui/Ui.h"
 #include "wizard/base/DialogPage.h"
-#include "wizard/Capabilities.h"
 #include "wizard/PageContext.h"
 #include "wizard/WizardPage.h"
 
@@ -19,6 +19,10 @@ class CConfigObject;
 class CListBox;
 class CRequestData;
 class CSslStore;
+
+// The Step 4 IMEI list, IMEIs separated by ",": only this page reads and writes it, and it
+// mirrors the template key of the IMEI extension.
+extern std::string theImeiList;
 
 class CCertExtensionDlg : public CDialogPage, public CWizardPage, public virtual CPageContext {
     Q_OBJECT

@@ -3,22 +3,22 @@
 #include "core/AcsCertificate.h"
 #include "core/AppLog.h"
 #include "core/AppStore.h"
+#include "core/Capabilities.h"
 #include "core/CertReqGenerator.h"
 #include "core/ConfigReader.h"
 #include "core/RequestData.h"
 #include "core/SslStore.h"
 #include "platform/Files.h"
+#include "platform/SafeFile.h"
 #include "platform/ui/Ui.h"
 #include "resources/StringTable.h"
-#include "wizard/Capabilities.h"
 #include "wizard/controls/HyperLink.h"
 #include "wizard/controls/SummaryText.h"
 #include "wizard/pages/GapLink.h"
 #include "wizard/Text.h"
 
+#include <filesystem>
 #include <memory>
-#include <openssl/err.h>
-#include <openssl/x509.h>
 #include <QRect>
 #include <vector>
 
@@ -33,7 +33,6 @@ enum : int {
     IDS_PROBLEMS = 178,
     IDS_GROUP_CREATED = 179,
     IDS_INFO_CREATED = 180,
-    IDS_PRINT_FAILED = 181,
     IDS_IMEIS = 182,
     IDS_CAPABILITIES = 187,
     IDS_CSR_FILE = 188,
@@ -76,6 +75,25 @@ constexpr ControlSpec kControls[] = {
     {CConfirmDlg::IDC_RESULT, ControlKind::ResultText, "", QRect(156, 130, 464, 212), CS_NONE},
     {CConfirmDlg::IDC_VIEW_CSR, ControlKind::CheckBox, "", QRect(156, 352, 300, 24), CS_NONE},
 };
+
+// Where a write to `path` lands: the rename replaces the name itself, not what a link
+// there names.
+std::filesystem::path WrittenLocation(const std::string& path)
+{
+    const std::filesystem::path file(path);
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::weakly_canonical(
+        file.has_parent_path() ? file.parent_path() : std::filesystem::path("."), error);
+    return (error ? file.parent_path() : folder) / file.filename();
+}
+
+// The file a read of `path` opens, links followed.
+std::filesystem::path ReadLocation(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+    return error ? std::filesystem::path(path).lexically_normal() : resolved;
+}
 
 CAppLog* Log()
 {
@@ -188,11 +206,11 @@ int CConfirmDlg::ValidatePage()
 
 bool CConfirmDlg::WriteCnfFile(const std::string& path)
 {
-    FILE* file = platform::OpenTextFile(path, "w");
-    if (file == nullptr) {
-        ShowCnfError();
-        return false;
-    }
+    // A file cut short would not say what the request holds: it is written whole or not at
+    // all, and never through a link.
+    platform::SafeFile file(path, platform::SafeFile::Format::Text);
+    if (!file.IsOpen())
+        return FailCnf();
     Log()->Log(LOG_INFO, "configuration file creation started");
 
     std::string text;
@@ -202,21 +220,17 @@ bool CConfirmDlg::WriteCnfFile(const std::string& path)
     }
     BuildExtendSection(text);
 
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        // A file cut short would not say what the request holds.
-        ShowCnfError();
-        return false;
-    }
+    if (!file.Write(text) || !file.Commit())
+        return FailCnf();
     Log()->Log(LOG_INFO, "configuration file is created successfully");
     return true;
 }
 
-void CConfirmDlg::ShowCnfError()
+bool CConfirmDlg::FailCnf()
 {
     SetDlgItemText(IDC_RESULT, BreakAtBlankRuns(kCnfErrorText));
     Log()->Log(LOG_ERROR, "Can not access .cnf file");
+    return false;
 }
 
 void CConfirmDlg::BuildExtendSection(std::string& text)
@@ -381,56 +395,70 @@ int CConfirmDlg::MakeRequest()
         return Fail(IDS_PROBLEMS, false);
     }
     CFileStore::EnsureDefaultKeys(tree.get());
+    if (!OutputsSpareInputs())
+        return Fail(IDS_PROBLEMS, false);
 
     // Declared after the tree, so destroyed before it.
     CCertReqGenerator generator;
-    if (generator.Generate(tree.get(), record) != 0) {
+    // The certificate is read, and the key checked against it, before anything is written:
+    // a request of the same name from an earlier run is never lost to a failed one.
+    if (record->HasAcsPubId() && !PrepareAcsCertificate(generator))
+        return FailAcs();
+    const int generated = generator.Generate(tree.get(), record);
+    if (generated == CCertReqGenerator::kKeyNotAcsCertificates)
+        return FailAcs();
+    if (generated != 0) {
         Log()->Log(LOG_ERROR, "CSR Gen Failed");
         return Fail(IDS_PROBLEMS, false);
     }
     Log()->Log(LOG_ERROR, "CSR Gen Complete");
-    if (record->HasAcsPubId() && AppendAcsCertificate(generator) == 0)
-        return 0;
     return ShowOutcome(generator);
 }
 
-bool CConfirmDlg::AcsKeyMatchesCertificate(CCertReqGenerator& generator) const
+bool CConfirmDlg::OutputsSpareInputs() const
 {
     const CRequestData* record = m_pRequestData;
-    X509* certificate = nullptr;
-    bool matches = false;
-    if (LoadAcsCertificate(record->GetAcsCertFile(), &certificate) == ACS_CERT_READ) {
-        const EvpPkeyPtr key =
-            generator.LoadPrivateKey(record->GetAcsKeyFile(), record->GetAcsKeyPassword());
-        matches = key && X509_check_private_key(certificate, key.get()) == 1;
-        ERR_clear_error();
+    const std::string csrPath = record->GetCsrPath();
+    std::vector<std::string> outputs{csrPath, GetOutputFolder(csrPath) + kContentsFileName};
+    std::vector<std::string> inputs{m_pSslStore->GetFileName()};
+    if (record->HasAcsPubId()) {
+        inputs.emplace_back(record->GetAcsCertFile());
+        inputs.emplace_back(record->GetAcsKeyFile());
+    } else if (record->GetKeyExists()) {
+        inputs.emplace_back(record->GetKeyFile());
+    } else {
+        outputs.emplace_back(record->GetKeyFile()); // the new key
     }
-    FreeAcsCertificate(certificate);
-    return matches;
-}
-
-int CConfirmDlg::AppendAcsCertificate(CCertReqGenerator& generator)
-{
-    Log()->Log(LOG_INFO, "Appending ACS to .csr");
-    const char* csrPath = m_pRequestData->GetCsrPath();
-    bool appended = false;
-    // A request signed by a key that is not the certificate's would be refused by the portal.
-    if (AcsKeyMatchesCertificate(generator)) {
-        std::vector<char> pem;
-        const int length = GetAcsCertificateText(m_pRequestData->GetAcsCertFile(), pem, "PEM");
-        if (length > 0) {
-            // Text mode: the appended block gets CR LF line ends.
-            if (FILE* file = platform::OpenTextFile(csrPath, "a")) {
-                const auto size = static_cast<std::size_t>(length);
-                const bool written = std::fwrite(pem.data(), 1, size, file) == size;
-                const bool closed = std::fclose(file) == 0;
-                appended = written && closed;
-            }
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const std::filesystem::path written = WrittenLocation(outputs[i]);
+        bool clash = false;
+        // The input's own name, and the file a link of that name leads to.
+        for (const std::string& input : inputs)
+            clash = clash || written == WrittenLocation(input) || written == ReadLocation(input);
+        for (std::size_t j = 0; j < i; ++j)
+            clash = clash || written == WrittenLocation(outputs[j]);
+        if (clash) {
+            Log()->Log(LOG_ERROR, "Output file %s would replace a file the request needs",
+                       outputs[i].c_str());
+            return false;
         }
     }
-    if (appended)
-        return 1;
-    platform::RemoveFile(csrPath);
+    return true;
+}
+
+bool CConfirmDlg::PrepareAcsCertificate(CCertReqGenerator& generator)
+{
+    Log()->Log(LOG_INFO, "Appending ACS to .csr");
+    std::vector<char> pem;
+    if (GetAcsCertificateText(m_pRequestData->GetAcsCertFile(), pem, "PEM") <= 0)
+        return false;
+    generator.SetAcsCertificate(std::string(pem.begin(), pem.end()));
+    return true;
+}
+
+int CConfirmDlg::FailAcs()
+{
+    // Nothing was written: a request file of an earlier run stays as it was.
     Log()->Log(LOG_ERROR, "Failed to append ACS to .csr");
     return Fail(IDS_ACS_FAILED, true);
 }
@@ -439,8 +467,9 @@ int CConfirmDlg::ShowOutcome(CCertReqGenerator& generator)
 {
     const std::string contentsPath =
         GetOutputFolder(m_pRequestData->GetCsrPath()) + kContentsFileName;
+    // A request whose rendering could not be written is a failed Finish like any other.
     if (generator.GetCertReqContent(contentsPath.c_str()) != 0)
-        return Fail(IDS_PRINT_FAILED, false);
+        return Fail(IDS_PROBLEMS, false);
     FILE* contents = OpenContentsFile(contentsPath);
     if (contents == nullptr)
         return Fail(IDS_CONTENTS_NOT_FOUND, true);

@@ -69,17 +69,21 @@ protected:
 
 private:
     void InitTexts();
-    // The ".cnf" error text in the result area, one line for each of its parts, and its log
-    // line.
-    void ShowCnfError();
     // GenerateRequest up to its success message, under the wait cursor; 1 or 0.
     int MakeRequest();
+    // False (and logged) when a file that Finish writes would replace one it reads, or two
+    // of its outputs are one file.
+    bool OutputsSpareInputs() const;
+    // Reads the ACS certificate for the request file; false when it cannot be read.
+    bool PrepareAcsCertificate(CCertReqGenerator& generator);
+    int FailAcs();
     // The steps of GenerateRequest after the request file was written.
-    int AppendAcsCertificate(CCertReqGenerator& generator);
-    bool AcsKeyMatchesCertificate(CCertReqGenerator& generator) const;
     int ShowOutcome(CCertReqGenerator& generator);
     // The result area's text and the check box's state after a failed step; 0.
     int Fail(int messageId, bool keepCheckBox);
+    // The ".cnf" error text in the result area, a line for each of its parts, and its log
+    // line; false.
+    bool FailCnf();
     void PlaceLink();
 
     CSummaryText* m_ctlInfoText = nullptr;

@@ -11,6 +11,8 @@
 #include "wizard/pages/GapLink.h"
 #include "wizard/Text.h"
 
+#include <optional>
+
 namespace {
 
 enum : int {
@@ -153,8 +155,11 @@ bool CDevAccessDlg::ResolveOutputPaths(const std::string& typed, OutputPaths& pa
         return false;
     EnsureCsrExtension(fileName);
 
-    const std::string absolute = platform::AbsolutePath(name);
-    const std::string folder = absolute.substr(0, absolute.rfind('/'));
+    // A relative name without a known working directory has no place to go.
+    const std::optional<std::string> absolute = platform::AbsolutePath(name);
+    if (!absolute)
+        return false;
+    const std::string folder = absolute->substr(0, absolute->rfind('/'));
     if (folder.size() + 1 + fileName.size() > CRequestData::kBufferSize - 1)
         return false;
     const std::string shortFolder = EnsureShortFolder(folder);

@@ -80,5 +80,6 @@ bool PlaceLinkInGap(QPlainTextEdit* text, QWidget* link, int gapLength, GapFallb
 void PlaceLinksNowAndAfterLayout(QObject* context, const std::function<void()>& place)
 {
     place();
+    // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): Qt owns the queued slot
     QTimer::singleShot(0, context, place);
 }

@@ -1,8 +1,8 @@
 #include "wizard/pages/ImeiEditorDlg.h"
 
+#include "core/Capabilities.h"
 #include "resources/StringTable.h"
 #include "wizard/base/ListBox.h"
-#include "wizard/Capabilities.h"
 #include "wizard/controls/FilterEdit.h"
 #include "wizard/controls/SummaryText.h"
 #include "wizard/Text.h"

@@ -1,14 +1,14 @@
 // The IMEI editor's import and export: the import file, the import report and the export file.
+#include "core/Capabilities.h"
 #include "platform/Files.h"
+#include "platform/SafeFile.h"
 #include "resources/StringTable.h"
 #include "wizard/base/ListBox.h"
-#include "wizard/Capabilities.h"
 #include "wizard/pages/ImeiEditorDlg.h"
 #include "wizard/Text.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <QStandardPaths>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,34 +42,6 @@ bool CreatePrivateFolder(const std::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// Writes `text` with CR LF line ends to a new regular file; never through a symbolic link.
-bool WritePrivateTextFile(const std::string& path, const std::string& text)
-{
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return false;
-    }
-    FILE* file = fdopen(fd, "w");
-    if (file == nullptr) {
-        close(fd);
-        return false;
-    }
-    std::string onDisk;
-    onDisk.reserve(text.size() + text.size() / 8);
-    for (const char c : text) {
-        if (c == '\n')
-            onDisk += '\r';
-        onDisk += c;
-    }
-    const bool written = std::fwrite(onDisk.data(), 1, onDisk.size(), file) == onDisk.size();
-    const bool closed = std::fclose(file) == 0;
-    return written && closed;
-}
-
 // The report's path in `folder`; none without a folder.
 std::string ReportPathIn(const std::string& folder)
 {
@@ -96,14 +68,8 @@ std::string CImeiEditorDlg::GetReportPath()
 
 int CImeiEditorDlg::FileExists(const std::string& path)
 {
-    // A folder or a device would open too but reads no lines.
-    if (!platform::IsRegularFile(path))
-        return 0;
-    FILE* file = std::fopen(path.c_str(), "r");
-    if (file == nullptr)
-        return 0;
-    std::fclose(file);
-    return 1;
+    // A folder or a device would open too but reads no lines; a FIFO would block.
+    return platform::IsReadableFile(path) ? 1 : 0;
 }
 
 char* CImeiEditorDlg::ReadDataLine(FILE* file, char* buffer, int size, int& lineCounter)
@@ -198,15 +164,13 @@ bool CImeiEditorDlg::WriteImportLog(const std::string& importPath, int added, in
     const std::string path = ReportPathIn(folder);
     if (!CreatePrivateFolder(folder))
         return false;
-    if (WritePrivateTextFile(
-            path, ReportText(path, importPath, added, duplicates, overflowed, corrupt, lines)))
-        return true;
-    // A report that could not be written whole is no report. Only a file we own goes: the
-    // open refused anything else.
-    struct stat info {};
-    if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-        platform::RemoveFile(path);
-    return false;
+    // A report that could not be written whole is no report; a link planted at its place
+    // is replaced, never written through.
+    platform::SafeFile file(path, platform::SafeFile::Format::Text,
+                            platform::SafeFile::Access::OwnerOnly);
+    return file.Write(
+               ReportText(path, importPath, added, duplicates, overflowed, corrupt, lines)) &&
+           file.Commit();
 }
 
 void CImeiEditorDlg::OnImport()
@@ -279,8 +243,9 @@ void CImeiEditorDlg::OnExport()
         return;
     const std::string& error = resources::LoadString(240);
     const std::string& caption = resources::LoadString(171);
-    FILE* file = platform::OpenTextFile(*path, "w+");
-    if (file == nullptr) {
+    // The old file stays whole until the new one is; a folder, a FIFO or a device is refused.
+    platform::SafeFile file(*path, platform::SafeFile::Format::Text);
+    if (!file.IsOpen()) {
         UpdateControls();
         MessageBox(error, caption, MB_OK | MB_ICONINFORMATION);
         return;
@@ -290,15 +255,11 @@ void CImeiEditorDlg::OnExport()
     platform::ui::Sleep(1000);
 
     const int count = m_ctlImeiList->GetCount();
-    bool written = std::fprintf(file, "# Exported IMEI Count : %d\n\n", count) >= 0;
-    for (int index = 0; index < count && written; ++index) {
-        const std::string line = m_ctlImeiList->GetText(index) + "\n";
-        written = std::fputs(line.c_str(), file) >= 0;
-    }
+    bool written = file.Write(Format("# Exported IMEI Count : %d\n\n", count));
+    for (int index = 0; index < count && written; ++index)
+        written = file.Write(m_ctlImeiList->GetText(index) + "\n");
     EndBusy();
-    written = std::ferror(file) == 0 && written;
-    written = std::fclose(file) == 0 && written;
-    if (!written) {
+    if (!written || !file.Commit()) {
         UpdateControls();
         MessageBox(error, caption, MB_OK | MB_ICONINFORMATION);
         return;

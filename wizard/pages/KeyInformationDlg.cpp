@@ -11,9 +11,9 @@
 #include "wizard/pages/GapLink.h"
 #include "wizard/Text.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <openssl/crypto.h>
+#include <optional>
 #include <QLineEdit>
 
 namespace {
@@ -361,11 +361,8 @@ std::string CKeyInformationDlg::KeyFileName(const std::string& typed)
 
 bool CKeyInformationDlg::FileExists(const std::string& path)
 {
-    FILE* file = std::fopen(path.c_str(), "r");
-    if (file == nullptr)
-        return false;
-    std::fclose(file);
-    return true;
+    // A folder, a FIFO or a device is no certificate or key: it counts as missing.
+    return platform::IsReadableFile(path);
 }
 
 bool CKeyInformationDlg::CheckKeyFileExists(const std::string& keyFile)
@@ -378,7 +375,10 @@ bool CKeyInformationDlg::CheckKeyFileExists(const std::string& keyFile)
 
 bool CKeyInformationDlg::MakeShortPath(std::string& name)
 {
-    name = platform::AbsolutePath(name);
+    const std::optional<std::string> absolute = platform::AbsolutePath(name);
+    if (!absolute)
+        return false; // the working directory is unknown: the name keeps its typed form
+    name = *absolute;
     const std::size_t slash = name.rfind('/');
     const std::string folder = name.substr(0, slash);
     if (folder.empty())
@@ -499,14 +499,14 @@ bool CKeyInformationDlg::CheckFileField(int fieldId, int messageId)
     return RejectField(fieldId, messageId);
 }
 
-bool CKeyInformationDlg::IsOutputFile(const std::string& name) const
+bool CKeyInformationDlg::IsOutputFile(const std::string& absoluteName) const
 {
     const CRequestData* record = GetRequestData();
     if (record == nullptr)
         return false;
-    const std::filesystem::path file = Resolved(platform::AbsolutePath(name));
+    const std::filesystem::path file = Resolved(absoluteName);
     for (const char* output : {record->GetCsrPath(), record->GetCnfPath()}) {
-        if (output[0] != '\0' && Resolved(platform::AbsolutePath(output)) == file)
+        if (output[0] != '\0' && Resolved(output) == file)
             return true;
     }
     return false;
@@ -514,9 +514,11 @@ bool CKeyInformationDlg::IsOutputFile(const std::string& name) const
 
 bool CKeyInformationDlg::CheckUsablePath(int fieldId, const std::string& name, int messageId)
 {
-    // The stored name is absolute and must fit the record; the request's own output files
-    // would overwrite the key or certificate that is read or written here.
-    if (platform::AbsolutePath(name).size() <= CRequestData::kBufferSize - 1 && !IsOutputFile(name))
+    // The stored name is absolute and must fit the record (a name that cannot be made
+    // absolute is refused); the request's own output files would overwrite the key or
+    // certificate that is read or written here.
+    const std::optional<std::string> absolute = platform::AbsolutePath(name);
+    if (absolute && absolute->size() <= CRequestData::kBufferSize - 1 && !IsOutputFile(*absolute))
         return true;
     return RejectField(fieldId, messageId);
 }

@@ -68,7 +68,7 @@ private:
     // Shows `messageId` (with `style`) and puts the focus on the field, in `order`; false.
     bool RejectField(int fieldId, int messageId, unsigned style = 0,
                      FocusOrder order = FocusOrder::AfterMessage);
-    bool IsOutputFile(const std::string& name) const;
+    bool IsOutputFile(const std::string& absoluteName) const;
     int ValidateAcsFields();
     int ValidateKeyFields();
     // The field's name resolved and stored the way SaveToRequestData stores it.

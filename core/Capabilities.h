@@ -1,12 +1,10 @@
 // The capabilities of the phones-and-capabilities step, the three capability sets, the
-// 64-character capability string, the IMEI list and the IMEI limits: plain logic.
+// 64-character capability string, the IMEI list and the IMEI limits: plain logic on 8-bit
+// texts, shared by the Step 4 page, the page contract and the IMEI editor.
 #pragma once
 
 #include <string>
 #include <vector>
-
-// The Step 4 IMEI list: IMEIs separated by ",".
-extern std::string theImeiList;
 
 namespace capabilities {
 

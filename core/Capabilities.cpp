@@ -1,11 +1,9 @@
-#include "wizard/Capabilities.h"
+#include "core/Capabilities.h"
 
 #include "core/StringFunctions.h"
 #include "resources/StringTable.h"
 
 #include <algorithm>
-
-std::string theImeiList;
 
 namespace capabilities {
 namespace {

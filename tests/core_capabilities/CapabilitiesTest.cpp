@@ -1,5 +1,5 @@
 // The capability sets, the capability string, the IMEI list helpers and the IMEI limits.
-#include "wizard/Capabilities.h"
+#include "core/Capabilities.h"
 
 #include "resources/StringTable.h"
 

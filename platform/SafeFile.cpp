@@ -1,0 +1,177 @@
+#include "platform/SafeFile.h"
+
+#include "platform/Files.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace platform {
+namespace {
+
+constexpr int kNameAttempts = 100;
+constexpr std::size_t kTempBaseLength = 64; // keeps the temporary name within NAME_MAX
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string BaseOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string RandomSuffix()
+{
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device device;
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+    std::string suffix;
+    for (int i = 0; i < 8; ++i)
+        suffix += kLetters[pick(device)];
+    return suffix;
+}
+
+// What an existing target allows: true when it may be replaced. `mode` gets the
+// permission bits of a regular target, which the new file takes over.
+bool TargetReplaceable(const std::string& target, mode_t& mode, bool& isRegular)
+{
+    struct stat info {};
+    isRegular = false;
+    if (lstat(target.c_str(), &info) != 0)
+        return errno == ENOENT;
+    if (S_ISLNK(info.st_mode))
+        return true; // the link itself is replaced; what it names stays as it is
+    if (!S_ISREG(info.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
+    // A file its owner made read-only is kept, as an open for writing would keep it.
+    if (access(target.c_str(), W_OK) != 0)
+        return false;
+    isRegular = true;
+    mode = info.st_mode & 0777;
+    return true;
+}
+
+// A new file beside `target`, created exclusively, never through a link.
+int CreateTemporary(const std::string& target, mode_t mode, std::string& path)
+{
+    const std::string stem = FolderOf(target) + "/." + BaseOf(target).substr(0, kTempBaseLength);
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        path = stem + "." + RandomSuffix();
+        const int fd =
+            ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0)
+            return fd;
+        if (errno != EEXIST)
+            break;
+    }
+    path.clear();
+    return -1;
+}
+
+void SyncFolder(const std::string& folder)
+{
+    // Makes the rename itself durable; a folder that cannot be synced changes nothing.
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+SafeFile::SafeFile(std::string target, Format format, Access access) : m_target(std::move(target))
+{
+    Open(format, access);
+}
+
+SafeFile::~SafeFile()
+{
+    Discard();
+}
+
+bool SafeFile::Open(Format format, Access access)
+{
+    if (m_target.empty() || m_target.back() == '/')
+        return false;
+    mode_t mode = 0666; // narrowed by the umask
+    bool isRegular = false;
+    if (!TargetReplaceable(m_target, mode, isRegular))
+        return false;
+    const int fd = CreateTemporary(m_target, access == Access::OwnerOnly ? 0600 : 0666, m_temp);
+    if (fd < 0)
+        return false;
+    // The key is the owner's alone whatever the umask; any other file keeps the bits the
+    // file it replaces had.
+    const bool moded =
+        access == Access::OwnerOnly ? fchmod(fd, 0600) == 0 : !isRegular || fchmod(fd, mode) == 0;
+    m_raw = moded ? fdopen(fd, "wb") : nullptr;
+    if (m_raw == nullptr) {
+        ::close(fd);
+        Discard();
+        return false;
+    }
+    m_stream = format == Format::Text ? TextStreamOver(m_raw, "w") : m_raw;
+    if (m_stream == nullptr) {
+        std::fclose(m_raw);
+        m_raw = nullptr;
+        Discard();
+        return false;
+    }
+    return true;
+}
+
+bool SafeFile::Write(std::string_view bytes)
+{
+    if (m_stream == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), m_stream) != bytes.size())
+        m_writeFailed = true;
+    return !m_writeFailed;
+}
+
+bool SafeFile::Commit()
+{
+    if (m_stream == nullptr)
+        return false;
+    bool whole = !m_writeFailed && std::fflush(m_stream) == 0 && std::fflush(m_raw) == 0 &&
+                 std::ferror(m_stream) == 0 && std::ferror(m_raw) == 0 && fsync(fileno(m_raw)) == 0;
+    // Closing the text stream closes the file under it.
+    whole = std::fclose(m_stream) == 0 && whole;
+    m_stream = nullptr;
+    m_raw = nullptr;
+    mode_t mode = 0;
+    bool isRegular = false;
+    // The target may have changed kind since the file was opened.
+    whole = whole && TargetReplaceable(m_target, mode, isRegular) &&
+            std::rename(m_temp.c_str(), m_target.c_str()) == 0;
+    if (!whole) {
+        Discard();
+        return false;
+    }
+    m_temp.clear();
+    SyncFolder(FolderOf(m_target));
+    return true;
+}
+
+void SafeFile::Discard()
+{
+    if (m_stream != nullptr)
+        std::fclose(m_stream);
+    m_stream = nullptr;
+    m_raw = nullptr;
+    if (!m_temp.empty())
+        unlink(m_temp.c_str());
+    m_temp.clear();
+}
+
+} // namespace platform

@@ -1,0 +1,52 @@
+// The one way a file is written: whole or not at all, and never through a link.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Writes a new temporary file in the target's folder and renames it over the target on
+// Commit, so a crash, a full disk or a failed write leaves the old file as it was. The
+// rename replaces a symbolic link instead of writing through it. A target that exists and
+// is neither a regular file nor a link (a folder, a FIFO, a device), or a regular file
+// that may not be written, is refused: the file does not open.
+class SafeFile {
+public:
+    enum class Format {
+        Text,   // "\n" is written as CR LF
+        Binary, // bytes as they are
+    };
+    enum class Access {
+        Shared,    // as the umask allows; an existing target keeps its permission bits
+        OwnerOnly, // 0600, for private keys
+    };
+
+    SafeFile(std::string target, Format format, Access access = Access::Shared);
+    // Removes the temporary file when the save was not committed.
+    ~SafeFile();
+    SafeFile(const SafeFile&) = delete;
+    SafeFile& operator=(const SafeFile&) = delete;
+
+    bool IsOpen() const { return m_stream != nullptr; }
+    // The stream to write to (text or binary as asked); nullptr when the file did not open.
+    FILE* Stream() const { return m_stream; }
+    // Writes all the bytes; false (and Commit fails) when not all of them went out.
+    bool Write(std::string_view bytes);
+    // Flushes, syncs and closes the file and renames it over the target. True when the
+    // target now holds every byte written; otherwise the target is untouched.
+    bool Commit();
+
+private:
+    bool Open(Format format, Access access);
+    void Discard();
+
+    std::string m_target;
+    std::string m_temp;
+    FILE* m_raw = nullptr;    // the temporary file's own stream
+    FILE* m_stream = nullptr; // m_raw, or the text stream over it
+    bool m_writeFailed = false;
+};
+
+} // namespace platform

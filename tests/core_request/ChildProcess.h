@@ -1,0 +1,83 @@
+// Runs a piece of a test in a child process whose standard input is closed, /dev/null or
+// a terminal of its own, to show that the library never prompts there for a pass phrase.
+#pragma once
+
+#include <chrono>
+#include <fcntl.h>
+#include <functional>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace request_test {
+
+enum class Input { Closed, DevNull, Terminal };
+
+struct ChildOutcome {
+    bool finished = false;
+    int exitCode = -1;
+    std::string terminal; // what the child wrote to its terminal
+};
+
+// Runs `body` in a child process in its own session. With Input::Terminal a new pseudo
+// terminal becomes the child's controlling terminal and standard input, so a pass phrase
+// prompt would wait there for a typed answer.
+inline ChildOutcome RunInChild(Input input, const std::function<int()>& body)
+{
+    ChildOutcome outcome;
+    int master = -1;
+    std::string slaveName;
+    if (input == Input::Terminal) {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+            return outcome;
+        slaveName = ::ptsname(master);
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setsid();
+        if (input == Input::Terminal) {
+            const int slave = ::open(slaveName.c_str(), O_RDWR); // becomes the controlling tty
+            ::dup2(slave, 0);
+        } else if (input == Input::DevNull) {
+            const int null = ::open("/dev/null", O_RDONLY);
+            ::dup2(null, 0);
+        } else {
+            ::close(0);
+        }
+        ::_exit(body());
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    int status = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            outcome.finished = true;
+            outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            break;
+        }
+        if (master >= 0) {
+            pollfd ready{master, POLLIN, 0};
+            char buffer[256];
+            if (::poll(&ready, 1, 50) > 0 && (ready.revents & POLLIN) != 0) {
+                const ssize_t got = ::read(master, buffer, sizeof buffer);
+                if (got > 0)
+                    outcome.terminal.append(buffer, static_cast<std::size_t>(got));
+            }
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    if (!outcome.finished) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    if (master >= 0)
+        ::close(master);
+    return outcome;
+}
+
+} // namespace request_test
