@@ -12,8 +12,8 @@ packages=(
   # The pages ask for Arial: fontconfig maps it to Liberation Sans, which has its metrics.
   fonts-dejavu-core fonts-liberation
   util-linux
-  # The desktop tests: a private X server, a window manager, X tools to look and drive.
-  xvfb openbox x11-utils xdotool
+  # The desktop tests: a private X server, a window manager, real input and window titles.
+  xvfb xauth openbox xdotool x11-utils
 )
 if [ "${1:-}" = "--pictures" ]; then
   packages+=(imagemagick)

@@ -12,8 +12,6 @@
 #include "wizard/pages/ImeiEditorDlg.h"
 #include "wizard/VantrelDlg.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -213,7 +211,7 @@ enum : int {
     FINISHED_PORTAL_LINK = 1102,
 };
 
-class DesktopTest : public vantrel_test::TempDirTest {
+class LookAnyDesktop : public vantrel_test::TempDirTest {
 protected:
     void SetUp() override
     {
@@ -324,9 +322,12 @@ protected:
     std::unique_ptr<CVantrelDlg> frame;
 };
 
+// What only a window manager does: it runs with one only.
+class LookWithWindowManager : public LookAnyDesktop {};
+
 } // namespace
 
-TEST_F(DesktopTest, BalloonStaysWhileThePointerRestsOnTheImeiField)
+TEST_F(LookAnyDesktop, BalloonStaysWhileThePointerRestsOnTheImeiField)
 {
     ASSERT_NO_FATAL_FAILURE(WalkTo(4));
     auto* page = static_cast<CCertExtensionDlg*>(Page(4));
@@ -346,7 +347,7 @@ TEST_F(DesktopTest, BalloonStaysWhileThePointerRestsOnTheImeiField)
     EXPECT_TRUE(WaitFor([&] { return !tip->IsShown(); })) << "the balloon stayed off the field";
 }
 
-TEST_F(DesktopTest, BalloonOutlastsAWindowThatTakesThePointerOverTheField)
+TEST_F(LookAnyDesktop, BalloonOutlastsAWindowThatTakesThePointerOverTheField)
 {
     ASSERT_NO_FATAL_FAILURE(WalkTo(4));
     auto* page = static_cast<CCertExtensionDlg*>(Page(4));
@@ -367,7 +368,7 @@ TEST_F(DesktopTest, BalloonOutlastsAWindowThatTakesThePointerOverTheField)
     EXPECT_TRUE(HoldsFor([&] { return tip->IsShown(); }, 300));
 }
 
-TEST_F(DesktopTest, EveryLinkSitsInItsGapWithTheInstalledFonts)
+TEST_F(LookAnyDesktop, EveryLinkSitsInItsGapWithTheInstalledFonts)
 {
     const struct {
         int step;
@@ -401,7 +402,7 @@ TEST_F(DesktopTest, EveryLinkSitsInItsGapWithTheInstalledFonts)
     }
 }
 
-TEST_F(DesktopTest, TheWindowManagerMayNeitherResizeNorMaximiseTheFrameOrTheImeiEditor)
+TEST_F(LookWithWindowManager, TheWindowManagerMayNeitherResizeNorMaximiseTheFrameOrTheImeiEditor)
 {
     if (!WindowManagerRuns())
         GTEST_SKIP() << "no window manager: nothing but the program sizes its windows";
@@ -437,7 +438,7 @@ TEST_F(DesktopTest, TheWindowManagerMayNeitherResizeNorMaximiseTheFrameOrTheImei
     EXPECT_EQ(sizeBefore, QSize(448, 364));
 }
 
-TEST_F(DesktopTest, MenuKeyAndShiftF10OnAButtonOpenTheFramesMenu)
+TEST_F(LookAnyDesktop, MenuKeyAndShiftF10OnAButtonOpenTheFramesMenu)
 {
     QWidget* browse = Page(1)->GetDlgItem(BROWSE);
     browse->setFocus();
@@ -462,7 +463,7 @@ TEST_F(DesktopTest, MenuKeyAndShiftF10OnAButtonOpenTheFramesMenu)
     }
 }
 
-TEST_F(DesktopTest, ALinkClickedWithoutABrowserShowsItsAddress)
+TEST_F(LookAnyDesktop, ALinkClickedWithoutABrowserShowsItsAddress)
 {
     // No browser and no opener can be found: an empty search path, no browser variables.
     const QString empty = QDir(Dir().string().c_str()).absoluteFilePath("no-programs");
@@ -479,17 +480,4 @@ TEST_F(DesktopTest, ALinkClickedWithoutABrowserShowsItsAddress)
               std::string::npos)
         << ui.Messages()[0].text;
     EXPECT_EQ(ui.Messages()[0].caption, "Error");
-}
-
-int main(int argc, char** argv)
-{
-    // These tests are about the real X server: never fall back to the offscreen platform.
-    if (std::getenv("DISPLAY") == nullptr) {
-        std::fprintf(stderr, "no DISPLAY: run through tests/desktop/with-x-server.sh\n");
-        return 1;
-    }
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
 }
