@@ -1,12 +1,12 @@
 // The wizard's look and pointer behaviour on a real X server (run through with-x-server.sh,
 // with and without a window manager): the real frame on the xcb platform, the real pointer
 // moved with QCursor::setPos, the installed fonts.
+#include "core/Capabilities.h"
 #include "platform/ui/Ui.h"
 #include "support/FakeUi.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 #include "wizard/base/DialogPage.h"
-#include "core/Capabilities.h"
 #include "wizard/controls/BalloonTip.h"
 #include "wizard/pages/CertExtensionDlg.h"
 #include "wizard/pages/ImeiEditorDlg.h"
