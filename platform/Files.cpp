@@ -56,11 +56,18 @@ ssize_t ReadText(void* cookie, char* buffer, size_t size)
 ssize_t WriteText(void* cookie, const char* buffer, size_t size)
 {
     auto* stream = static_cast<TextStream*>(cookie);
-    for (size_t i = 0; i < size; ++i) {
-        if (buffer[i] == '\n' && std::fputc('\r', stream->raw) == EOF)
+    // Each line's bytes at once, then CR LF for its LF.
+    for (size_t start = 0; start < size;) {
+        const void* found = std::memchr(buffer + start, '\n', size - start);
+        const size_t end =
+            found != nullptr ? static_cast<size_t>(static_cast<const char*>(found) - buffer) : size;
+        if (std::fwrite(buffer + start, 1, end - start, stream->raw) != end - start)
             return -1;
-        if (std::fputc(static_cast<unsigned char>(buffer[i]), stream->raw) == EOF)
+        if (end == size)
+            break;
+        if (std::fwrite("\r\n", 1, 2, stream->raw) != 2)
             return -1;
+        start = end + 1;
     }
     return static_cast<ssize_t>(size);
 }
