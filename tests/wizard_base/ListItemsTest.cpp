@@ -1,6 +1,7 @@
 // The list box's item tree: positions and bounds against a plain vector, and the work of each
 // operation, which must grow with the logarithm of the list's length, not with the length.
 #include "wizard/base/ListItems.h"
+#include "wizard/Text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -119,6 +120,36 @@ TEST(ListItems, BoundsOfSortedItemsMatchAPlainVector)
     CListItems empty;
     EXPECT_EQ(empty.LowerBound("x"), 0);
     EXPECT_EQ(empty.UpperBound(""), 0);
+}
+
+TEST(CompareNoCase, FoldsAsciiCapitalsOnlyInTextsOfAnyLength)
+{
+    // Letters and the bytes next to 'A', 'Z', 'a' and 'z', and bytes above 127.
+    const std::string bytes = "aAzZ@[`{0\x80\xC4\xE4\xFF";
+    const auto sign = [](int order) { return (order > 0) - (order < 0); };
+    std::mt19937 random(4);
+    for (int round = 0; round < 20000; ++round) {
+        std::string a;
+        for (std::size_t n = random() % 20; n > 0; --n)
+            a += bytes[random() % bytes.size()];
+        std::string b = a;
+        if (!b.empty() && random() % 3 != 0)
+            b[random() % b.size()] = bytes[random() % bytes.size()];
+        if (random() % 4 == 0)
+            b.resize(random() % (b.size() + 1));
+        const std::string x = Folded(a);
+        const std::string y = Folded(b);
+        const int expected =
+            x == y ? 0
+            : std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(),
+                                           [](char p, char q) {
+                                               return static_cast<unsigned char>(p) <
+                                                      static_cast<unsigned char>(q);
+                                           })
+                ? -1
+                : 1;
+        ASSERT_EQ(sign(CompareNoCase(a, b)), expected) << a << " / " << b;
+    }
 }
 
 // Nodes visited per operation on a sorted list of `count` IMEI-like texts.
