@@ -59,6 +59,7 @@ public:
     {
         if (items.empty())
             return;
+        Publish();
         if (sorted)
             std::stable_sort(items.begin(), items.end(), Less);
         const int count = m_items.Count();
@@ -89,8 +90,25 @@ public:
         endResetModel();
     }
 
+    // Between BeginQuiet and EndQuiet inserts tell the view nothing one by one: they stand in
+    // one reset of the model, which Publish ends.
+    void BeginQuiet() { ++m_nQuiet; }
+    void EndQuiet()
+    {
+        if (--m_nQuiet == 0)
+            Publish();
+    }
+    void Publish()
+    {
+        if (m_bResetOpen) {
+            m_bResetOpen = false;
+            endResetModel();
+        }
+    }
+
     void Remove(int index)
     {
+        Publish();
         beginRemoveRows(QModelIndex(), index, index);
         m_items.Erase(index);
         endRemoveRows();
@@ -98,6 +116,7 @@ public:
 
     void Clear()
     {
+        Publish();
         beginResetModel();
         m_items.Clear();
         endResetModel();
@@ -108,6 +127,14 @@ private:
 
     int InsertAt(int index, Item item)
     {
+        if (m_nQuiet > 0) {
+            if (!m_bResetOpen) {
+                m_bResetOpen = true;
+                beginResetModel();
+            }
+            m_items.Insert(index, std::move(item));
+            return index;
+        }
         beginInsertRows(QModelIndex(), index, index);
         m_items.Insert(index, std::move(item));
         endInsertRows();
@@ -115,6 +142,8 @@ private:
     }
 
     CListItems m_items;
+    int m_nQuiet = 0;
+    bool m_bResetOpen = false; // quiet inserts wait for the end of a reset
 };
 
 namespace {
@@ -160,8 +189,23 @@ CListBox::~CListBox() = default;
 
 void CListBox::LayOutNow()
 {
+    {
+        const CodeChange code(this);
+        m_model->Publish();
+    }
     if (m_bLayoutPending && isVisible())
         doItemsLayout();
+}
+
+CListBox::ManyAdds::ManyAdds(CListBox* list) : m_list(list)
+{
+    m_list->m_model->BeginQuiet();
+}
+
+CListBox::ManyAdds::~ManyAdds()
+{
+    const CodeChange code(m_list);
+    m_list->m_model->EndQuiet();
 }
 
 void CListBox::doItemsLayout()

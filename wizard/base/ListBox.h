@@ -38,6 +38,20 @@ public:
     int GetSelCount() const;
     std::vector<int> GetSelItems() const;
 
+    // While it lives, the items that AddString adds reach the view not one by one but as one
+    // change (a reset: the selection goes) when the list is next laid out (LayOutNow) and when
+    // it goes: a loop that adds a million items spends its time on them.
+    class ManyAdds {
+    public:
+        explicit ManyAdds(CListBox* list);
+        ~ManyAdds();
+        ManyAdds(const ManyAdds&) = delete;
+        ManyAdds& operator=(const ManyAdds&) = delete;
+
+    private:
+        CListBox* m_list;
+    };
+
     // Lays out the items as they stand now, which the view otherwise does when the event loop
     // next runs: a long loop that draws the list itself calls this first. Long lists are laid
     // out in batches, the first of which holds the rows in sight.

@@ -100,7 +100,8 @@ void CListItems::Insert(int index, Item item)
     // An insert at the end splits off the last entry only: a list filled in order keeps its
     // nodes full.
     const bool atEnd = index == m_nCount;
-    Path path;
+    Path& path = m_path;
+    path.clear();
     const Place place = Descend(m_root.get(), index, 1, &path, m_nVisits);
     Node* node = place.leaf;
     const auto rest = static_cast<int>(place.offset);
@@ -169,7 +170,8 @@ void CListItems::SplitUpwards(Path& path, Node* node, bool atEnd)
 void CListItems::Erase(int index)
 {
     Invalidate();
-    Path path;
+    Path& path = m_path;
+    path.clear();
     const Place place = Descend(m_root.get(), index, -1, &path, m_nVisits);
     Node* node = place.leaf;
     node->items.erase(node->items.begin() + static_cast<std::ptrdiff_t>(place.offset));

@@ -66,6 +66,7 @@ private:
 
     std::unique_ptr<Node> m_root;
     int m_nCount = 0;
+    Path m_path; // of the last insert or erase, kept for its room
     mutable std::uint64_t m_nVisits = 0;
     // The leaf of the last lookup and its first index: a pass over the items in order finds
     // each leaf once.

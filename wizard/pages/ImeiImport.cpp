@@ -135,6 +135,7 @@ int CImeiEditorDlg::ImportImeiFile(const std::string& path, int& added, int& dup
 
     // Each new IMEI goes into the list at once, so that the list's own search finds a repeat
     // within the file too, and the list and its count show the work moving.
+    const CListBox::ManyAdds adds(m_ctlImeiList);
     CFramePacer frames;
     char buffer[kReadBufferSize];
     int dataLines = 0;
