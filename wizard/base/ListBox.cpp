@@ -1,5 +1,6 @@
 #include "wizard/base/ListBox.h"
 
+#include "wizard/base/FramePacer.h"
 #include "wizard/base/ListItems.h"
 #include "wizard/Text.h"
 
@@ -98,6 +99,7 @@ public:
         if (--m_nQuiet == 0)
             Publish();
     }
+    bool HasQuietAdds() const { return m_bResetOpen; }
     void Publish()
     {
         if (m_bResetOpen) {
@@ -146,13 +148,6 @@ private:
     bool m_bResetOpen = false; // quiet inserts wait for the end of a reset
 };
 
-namespace {
-
-// Rows the view lays out at a time.
-constexpr int kLayoutBatch = 1000;
-
-} // namespace
-
 // Marks a selection change as made by code, which never notifies.
 class CListBox::CodeChange {
 public:
@@ -170,9 +165,6 @@ CListBox::CListBox(QWidget* parent, bool sorted, bool multiSelect)
 {
     setModel(m_model);
     setUniformItemSizes(true);
-    // A layout of every row after each change would cost a pass over a long list.
-    setLayoutMode(QListView::Batched);
-    setBatchSize(kLayoutBatch);
     for (const auto changed : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(m_model, changed, this, [this] { m_bLayoutPending = true; });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_bLayoutPending = true; });
@@ -189,12 +181,19 @@ CListBox::~CListBox() = default;
 
 void CListBox::LayOutNow()
 {
+    // A layout passes over every row. While items are added quietly the view keeps showing
+    // those it knows until a layout is worth its time.
+    if (m_model->HasQuietAdds() && !m_layouts.Due())
+        return;
     {
         const CodeChange code(this);
         m_model->Publish();
     }
-    if (m_bLayoutPending && isVisible())
-        doItemsLayout();
+    if (!m_bLayoutPending || !isVisible())
+        return;
+    const auto start = CFramePacer::Clock::now();
+    doItemsLayout();
+    m_layouts.Took(CFramePacer::Clock::now() - start);
 }
 
 CListBox::ManyAdds::ManyAdds(CListBox* list) : m_list(list)

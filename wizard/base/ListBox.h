@@ -3,6 +3,8 @@
 // a few steps of a tree (CListItems), however long the list (IMEI lists reach millions).
 #pragma once
 
+#include "wizard/base/FramePacer.h"
+
 #include <functional>
 #include <QListView>
 #include <string>
@@ -39,8 +41,9 @@ public:
     std::vector<int> GetSelItems() const;
 
     // While it lives, the items that AddString adds reach the view not one by one but as one
-    // change (a reset: the selection goes) when the list is next laid out (LayOutNow) and when
-    // it goes: a loop that adds a million items spends its time on them.
+    // change (a reset: the selection goes) when the list is laid out (LayOutNow, as often as
+    // that is worth its time) and when it goes: a loop that adds a million items spends its
+    // time on them.
     class ManyAdds {
     public:
         explicit ManyAdds(CListBox* list);
@@ -53,8 +56,7 @@ public:
     };
 
     // Lays out the items as they stand now, which the view otherwise does when the event loop
-    // next runs: a long loop that draws the list itself calls this first. Long lists are laid
-    // out in batches, the first of which holds the rows in sight.
+    // next runs: a long loop that draws the list itself calls this first.
     void LayOutNow();
     void doItemsLayout() override;
 
@@ -81,4 +83,5 @@ private:
     bool m_bUserChanged = false;   // that event changed the selection
     int m_nCodeChanges = 0;        // selection changes made by code under way
     bool m_bLayoutPending = false; // items changed since the view last laid them out
+    CFramePacer m_layouts;         // of the layouts of quiet adds
 };
