@@ -24,35 +24,31 @@ ssize_t ReadText(void* cookie, char* buffer, size_t size)
 {
     auto* stream = static_cast<TextStream*>(cookie);
     size_t produced = 0;
-    while (produced < size) {
-        const int ch = std::getc(stream->raw);
-        if (ch == EOF) {
-            if (stream->pendingCr) {
-                stream->pendingCr = false;
-                buffer[produced++] = '\r';
-                continue;
-            }
-            if (produced == 0 && std::ferror(stream->raw))
-                return -1;
-            break;
-        }
+    // A chunk of bytes at once, each CR LF made LF in place; a CR at the chunk's end waits for
+    // the next byte, and is kept at the end of the file.
+    while (produced == 0 && size > 0) {
+        size_t held = 0;
         if (stream->pendingCr) {
             stream->pendingCr = false;
-            if (ch == '\n') {
-                buffer[produced++] = '\n';
-                continue;
-            }
-            buffer[produced++] = '\r';
-            if (produced == size) {
-                std::ungetc(ch, stream->raw);
-                break;
+            buffer[held++] = '\r';
+        }
+        const size_t got = std::fread(buffer + held, 1, size - held, stream->raw);
+        const size_t end = held + got;
+        const bool more = got == size - held;
+        if (end == 0)
+            return std::ferror(stream->raw) ? -1 : 0;
+        for (size_t i = 0; i < end; ++i) {
+            if (buffer[i] != '\r') {
+                buffer[produced++] = buffer[i];
+            } else if (i + 1 < end) {
+                if (buffer[i + 1] != '\n')
+                    buffer[produced++] = '\r';
+            } else if (more) {
+                stream->pendingCr = true;
+            } else {
+                buffer[produced++] = '\r';
             }
         }
-        if (ch == '\r') {
-            stream->pendingCr = true;
-            continue;
-        }
-        buffer[produced++] = static_cast<char>(ch);
     }
     return static_cast<ssize_t>(produced);
 }

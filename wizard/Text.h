@@ -5,6 +5,8 @@
 #include "platform/ui/QtText.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 // Removes blank, tab, LF, CR, vertical tab and form feed from both ends (and nothing else:
@@ -28,7 +30,16 @@ inline int CompareNoCase(const std::string& a, const std::string& b)
         return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte + ('a' - 'A')) : byte;
     };
     const std::size_t common = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < common; ++i) {
+    // Equal bytes are equal in either case: whole words of them are passed over at once
+    // (sorted lists of IMEIs share long beginnings).
+    std::size_t i = 0;
+    for (std::uint64_t x = 0, y = 0; i + sizeof x <= common; i += sizeof x) {
+        std::memcpy(&x, a.data() + i, sizeof x);
+        std::memcpy(&y, b.data() + i, sizeof y);
+        if (x != y)
+            break;
+    }
+    for (; i < common; ++i) {
         const unsigned char x = lower(a[i]);
         const unsigned char y = lower(b[i]);
         if (x != y)

@@ -4,6 +4,7 @@
 #include "support/TempDir.h"
 #include "support/Unprivileged.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
 #include <optional>
@@ -76,6 +77,55 @@ INSTANTIATE_TEST_SUITE_P(LineEnds, TextReadTest,
                          [](const ::testing::TestParamInfo<ReadCase>& param) {
                              return "Case" + std::to_string(param.index);
                          });
+
+// Bytes from a few letters, CR and LF, long enough to cross many reads and writes of the
+// stream below: every kind of pair meets every boundary somewhere.
+std::string RandomLineEnds(unsigned seed)
+{
+    std::string text;
+    for (unsigned state = seed; text.size() < 100000;) {
+        state = state * 1103515245u + 12345u;
+        text += "ab\r\n"[(state >> 16) % 4];
+    }
+    return text;
+}
+
+// Where two texts first differ; the length of `expected` when they are equal.
+std::size_t FirstDifference(const std::string& actual, const std::string& expected)
+{
+    if (actual == expected)
+        return expected.size();
+    const auto differ =
+        std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
+    return static_cast<std::size_t>(differ.second - expected.begin()) == expected.size()
+               ? expected.size() + 1 // `actual` is longer
+               : static_cast<std::size_t>(differ.second - expected.begin());
+}
+
+TEST_F(TextFileTest, LongTextsFoldAndUnfoldAcrossEveryBoundary)
+{
+    for (const unsigned seed : {1u, 2u, 3u}) {
+        std::string disk = RandomLineEnds(seed);
+        if (seed == 3)
+            disk += '\r'; // a CR at the very end stays
+        std::string memory;
+        for (std::size_t i = 0; i < disk.size(); ++i) {
+            if (!(disk[i] == '\r' && i + 1 < disk.size() && disk[i + 1] == '\n'))
+                memory += disk[i];
+        }
+        WriteBytes("in.txt", disk);
+        EXPECT_EQ(FirstDifference(ReadAllText("in.txt"), memory), memory.size()) << seed;
+
+        FILE* file = platform::OpenTextFile("out.txt", "w");
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(std::fwrite(memory.data(), 1, memory.size(), file), memory.size());
+        ASSERT_EQ(std::fclose(file), 0);
+        std::string crlf;
+        for (const char c : memory)
+            crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        EXPECT_EQ(FirstDifference(ReadBytes("out.txt"), crlf), crlf.size()) << seed;
+    }
+}
 
 TEST_F(TextFileTest, FgetsReadsCrLfLines)
 {

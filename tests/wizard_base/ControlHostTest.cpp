@@ -1,6 +1,7 @@
 // The dialog base by control id on real widgets: creation from the table, texts, the
 // notifications and what must not notify, shown/hidden state, and the keys a page ignores.
 #include "support/FakeUi.h"
+#include "support/PaintWatch.h"
 #include "wizard/base/ComboBox.h"
 #include "wizard/base/DialogPage.h"
 #include "wizard/base/ListBox.h"
@@ -13,6 +14,7 @@
 #include <memory>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDialog>
 #include <QGroupBox>
 #include <QImage>
@@ -23,6 +25,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 #include <string>
 #include <vector>
 
@@ -125,10 +128,10 @@ TEST_F(PageTest, CreatesEveryControlOfItsKindUnderItsId)
     EXPECT_EQ(Page().parentWidget(), m_frame.get());
 
     const std::vector<std::pair<int, const char*>> kinds = {
-        {kLabel, "QLabel"},         {kEdit, "CFilterEdit"},      {kPassword, "CFilterEdit"},
-        {kSummary, "CSummaryText"}, {kResult, "QPlainTextEdit"}, {kLink, "CHyperLink"},
-        {kButton, "QPushButton"},   {kCheck, "QCheckBox"},       {kRadioYes, "QRadioButton"},
-        {kList, "CListBox"},        {kCombo, "CComboBox"},       {kGroup, "QGroupBox"},
+        {kLabel, "QLabel"},         {kEdit, "CFilterEdit"},   {kPassword, "CFilterEdit"},
+        {kSummary, "CSummaryText"}, {kResult, "CResultText"}, {kLink, "CHyperLink"},
+        {kButton, "QPushButton"},   {kCheck, "QCheckBox"},    {kRadioYes, "QRadioButton"},
+        {kList, "CListBox"},        {kCombo, "CComboBox"},    {kGroup, "QGroupBox"},
     };
     for (const auto& [id, className] : kinds) {
         SCOPED_TRACE(id);
@@ -469,6 +472,46 @@ TEST_F(PageTest, MoveSelectAllAndMessageBoxActOnTheNamedControl)
     ASSERT_EQ(ui.Messages().size(), 1u);
     EXPECT_EQ(ui.Messages()[0].owner, &Page());
     EXPECT_EQ(ui.Messages()[0].text, "Sure?");
+}
+
+TEST_F(PageTest, ResultAreaGivesBackAndCopiesALongCommaLineAsSet)
+{
+    std::string text = "IMEI(s): 350000000000000";
+    for (int i = 1; i < 2000; ++i)
+        text += "," + std::to_string(350000000000000LL + i);
+    const std::string shown = text + "\nEnd\n";
+    text += "\r\r\nEnd\r\r\n";
+    Page().SetDlgItemText(kResult, text);
+    EXPECT_EQ(Page().GetDlgItemText(kResult), text);
+    auto* area = Control<QPlainTextEdit>(kResult);
+    EXPECT_GT(area->document()->blockCount(), 10); // shown cut into lines that fit
+    area->selectAll();
+    area->copy();
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), shown);
+}
+
+TEST_F(PageTest, UpdateWindowDrawsAChangeAtOnceAndNothingThatDidNotChange)
+{
+    ShowActive();
+    QApplication::processEvents();
+    const vantrel_test::PaintWatch label(Page().GetDlgItem(kLabel));
+    const vantrel_test::PaintWatch button(Page().GetDlgItem(kButton));
+    Page().SetDlgItemText(kLabel, "Changed");
+    EXPECT_EQ(label.Count(), 0); // waiting for the event loop
+    Page().UpdateWindow(kLabel);
+    EXPECT_EQ(label.Count(), 1);
+    Page().UpdateWindow(kLabel);
+    Page().UpdateWindow(kButton);
+    EXPECT_EQ(label.Count(), 1);
+    EXPECT_EQ(button.Count(), 0);
+
+    // A list box shows items added since, without the event loop.
+    auto* list = Control<CListBox>(kList);
+    const vantrel_test::PaintWatch rows(list->viewport());
+    list->AddString("added");
+    Page().UpdateWindow(kList);
+    EXPECT_EQ(rows.Count(), 1);
+    EXPECT_FALSE(list->visualRect(list->model()->index(0, 0)).isEmpty());
 }
 
 TEST_F(PageTest, NoHandlerRunsWhileThePageIsBeingDestroyed)

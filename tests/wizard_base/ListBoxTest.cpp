@@ -147,6 +147,40 @@ TEST(ListBoxOrder, AddStringsGivesTheOrderOfOneByOneAdding)
     }
 }
 
+TEST(ListBoxOrder, ManyAddsReachTheViewAsOneChangeWhenLaidOutAndAtTheEnd)
+{
+    std::mt19937 random(13);
+    const std::vector<std::string> words = RandomWords(3000, random);
+    CListBox oneByOne(nullptr, true, false);
+    CListBox quiet(nullptr, true, false);
+    quiet.resize(200, 200);
+    quiet.show();
+    QSignalSpy inserts(quiet.model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy resets(quiet.model(), &QAbstractItemModel::modelReset);
+    {
+        const CListBox::ManyAdds adds(&quiet);
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            oneByOne.SetItemData(oneByOne.AddString(words[i]), static_cast<long long>(i));
+            quiet.SetItemData(quiet.AddString(words[i]), static_cast<long long>(i));
+            if (i == 1000) {
+                quiet.LayOutNow(); // the view learns of the first 1001
+                EXPECT_EQ(resets.count(), 1);
+                EXPECT_EQ(quiet.model()->rowCount(), 1001);
+            }
+            ASSERT_EQ(quiet.FindStringExact(-1, words[i]), oneByOne.FindStringExact(-1, words[i]));
+        }
+        EXPECT_EQ(resets.count(), 1);
+    }
+    EXPECT_EQ(resets.count(), 2);
+    EXPECT_EQ(inserts.count(), 0);
+    ASSERT_EQ(Texts(quiet), Texts(oneByOne));
+    for (int i = 0; i < quiet.GetCount(); ++i)
+        ASSERT_EQ(quiet.GetItemData(i), oneByOne.GetItemData(i)) << i;
+    quiet.AddString("after");
+    EXPECT_EQ(inserts.count(), 1);
+    EXPECT_EQ(quiet.model()->rowCount(), quiet.GetCount());
+}
+
 TEST(ListBoxFind, IgnoresCaseAndMatchesWholeTexts)
 {
     for (const bool sorted : {true, false}) {

@@ -1,14 +1,17 @@
 // The IMEI editor's import, its report and the export.
 #include "EditorSupport.h"
 #include "support/FakeUi.h"
+#include "support/PaintWatch.h"
 #include "support/ProcessSupport.h"
 #include "support/TempDir.h"
 #include "support/Unprivileged.h"
 
 #include "resources/StringTable.h"
+#include "wizard/base/FramePacer.h"
 
 #include <cstdlib>
 #include <filesystem>
+#include <QLabel>
 #include <QStandardPaths>
 #include <sys/stat.h>
 
@@ -264,6 +267,45 @@ TEST_F(ImeiImportTest, UnlimitedNeverOverflowsAndRepeatsStillCount)
     EXPECT_TRUE(m_overflowed.empty());
     ASSERT_EQ(m_duplicates.size(), 100u);
     EXPECT_EQ(m_duplicates.front(), "1101#" + MakeImei(0));
+}
+
+TEST_F(ImeiImportTest, ListAndCountShowTheWorkMovingAndNothingElseIsRedrawn)
+{
+    // The file's IMEIs go between the two held ones.
+    std::string text;
+    for (int i = 0; i < 1000; ++i)
+        text += MakeImei(2 * i + 1) + "\n";
+    ui.ChooseFile(WriteFixture("many.txt", text));
+    const auto interval = CFramePacer::SetInterval({}); // a frame at every chance
+    CImeiEditorDlg editor(nullptr, &record, true);
+    editor.SetImeiList(MakeImei(0) + "," + MakeImei(2000));
+    std::vector<int> shownCounts;
+    std::vector<std::string> shownTexts;
+    int importRepaints = -1;
+    RunEditor(
+        editor,
+        [&](CImeiEditorDlg& dlg) {
+            auto* count = dlg.Item<QLabel>(CImeiEditorDlg::IDC_IMEI_ADDED);
+            const vantrel_test::PaintWatch rows(List(dlg)->viewport(), [&] {
+                shownCounts.push_back(List(dlg)->GetCount());
+                shownTexts.push_back(count->text().toStdString());
+            });
+            const vantrel_test::PaintWatch import(dlg.GetDlgItem(CImeiEditorDlg::IDC_IMEI_IMPORT));
+            dlg.OnImport();
+            importRepaints = import.Count();
+        },
+        true);
+    CFramePacer::SetInterval(interval);
+
+    // A frame every hundred lines once the list has changed, each with the IMEIs added so far
+    // and their count.
+    ASSERT_EQ(shownCounts.size(), 9u);
+    for (std::size_t frame = 0; frame < shownCounts.size(); ++frame) {
+        EXPECT_EQ(shownCounts[frame], 2 + 100 * static_cast<int>(frame + 1));
+        EXPECT_EQ(shownTexts[frame], "Added [" + std::to_string(shownCounts[frame]) + "]");
+    }
+    EXPECT_EQ(importRepaints, 0); // the Import button did not change
+    EXPECT_EQ(ui.Messages().size(), 1u);
 }
 
 TEST_F(ImeiImportTest, LongLineIsReadInPiecesOf511)

@@ -6,6 +6,7 @@
 #include "wizard/base/StepPicture.h"
 #include "wizard/controls/FilterEdit.h"
 #include "wizard/controls/HyperLink.h"
+#include "wizard/controls/ResultText.h"
 #include "wizard/controls/SummaryText.h"
 #include "wizard/Text.h"
 
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QFocusEvent>
@@ -63,12 +65,16 @@ void SetMultiLineText(QPlainTextEdit* edit, const std::string& text)
     const QString shown = DisplayForm(text);
     edit->setProperty(kExactText, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
     edit->setProperty(kShownText, shown);
-    edit->setPlainText(shown);
+    if (auto* result = qobject_cast<CResultText*>(edit))
+        result->ShowText(shown);
+    else
+        edit->setPlainText(shown);
 }
 
 std::string MultiLineText(const QPlainTextEdit* edit)
 {
-    const QString current = edit->toPlainText();
+    const auto* result = qobject_cast<const CResultText*>(edit);
+    const QString current = result != nullptr ? result->Text() : edit->toPlainText();
     const QVariant shown = edit->property(kShownText);
     if (shown.isValid() && shown.toString() == current) {
         const QByteArray exact = edit->property(kExactText).toByteArray();
@@ -146,16 +152,6 @@ QPlainTextEdit* MakeSummaryText(QWidget* parent, const ControlSpec& control)
     return summary;
 }
 
-QPlainTextEdit* MakeResultText(QWidget* parent)
-{
-    auto* result = new QPlainTextEdit(parent);
-    result->setReadOnly(true);
-    result->setFrameShape(QFrame::StyledPanel);
-    result->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    result->setTabChangesFocus(true);
-    return result;
-}
-
 QWidget* MakeControl(QWidget* parent, const ControlSpec& control, bool inModalDialog)
 {
     const QString text = ToQt(control.text != nullptr ? control.text : "");
@@ -188,7 +184,7 @@ QWidget* MakeControl(QWidget* parent, const ControlSpec& control, bool inModalDi
         return summary;
     }
     case ControlKind::ResultText: {
-        QPlainTextEdit* result = MakeResultText(parent);
+        auto* result = new CResultText(parent);
         SetMultiLineText(result, control.text != nullptr ? control.text : "");
         return result;
     }
@@ -434,9 +430,15 @@ void CControlHost::SelectAllText(int id)
 
 void CControlHost::UpdateWindow(int id)
 {
+    // Only what changed is drawn, as the platform the pages were written for does: the updates
+    // waiting for the control's window are delivered now. A full repaint of every control is a
+    // round trip to the display server each.
     QWidget* widget = GetDlgItem(id);
-    if (widget != nullptr && widget->isVisible())
-        widget->repaint();
+    if (widget == nullptr || !widget->isVisible())
+        return;
+    if (auto* list = qobject_cast<CListBox*>(widget))
+        list->LayOutNow();
+    QCoreApplication::sendPostedEvents(widget->window(), QEvent::UpdateRequest);
 }
 
 int CControlHost::MessageBox(const std::string& text, const std::string& caption,

@@ -95,7 +95,7 @@ public:
     void SetFocus(int id);
     bool HasFocus(int id) const;
     void SelectAllText(int id); // EM_SETSEL 0, -1
-    void UpdateWindow(int id);  // repaint at once
+    void UpdateWindow(int id);  // draws what changed in the control at once
 
     // A message box owned by this window (through platform::ui).
     int MessageBox(const std::string& text, const std::string& caption, unsigned style) const;

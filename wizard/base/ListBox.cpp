@@ -1,5 +1,7 @@
 #include "wizard/base/ListBox.h"
 
+#include "wizard/base/FramePacer.h"
+#include "wizard/base/ListItems.h"
 #include "wizard/Text.h"
 
 #include <algorithm>
@@ -9,29 +11,26 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <set>
+#include <utility>
 
-// The items in blocks of at most kBlockSize, so that an insert moves a few hundred items and
-// finding an index walks a few hundred block sizes, even with 100,000 items.
+// The list's items for the view; every change is told to the view as it happens.
 class CListBox::Model : public QAbstractListModel {
 public:
-    struct Item {
-        std::string text;
-        long long data = 0;
-    };
+    using Item = CListItems::Item;
 
     explicit Model(QObject* parent) : QAbstractListModel(parent) {}
 
     int rowCount(const QModelIndex& parent) const override
     {
-        return parent.isValid() ? 0 : m_nCount;
+        return parent.isValid() ? 0 : m_items.Count();
     }
 
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (!index.isValid() || index.row() >= m_nCount ||
+        if (!index.isValid() || index.row() >= m_items.Count() ||
             (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
             return {};
-        return ToQt(At(index.row()).text);
+        return ToQt(m_items.At(index.row()).text);
     }
 
     Qt::ItemFlags flags(const QModelIndex& index) const override
@@ -39,48 +38,21 @@ public:
         return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
     }
 
-    int Count() const { return m_nCount; }
-    bool IsValid(int index) const { return index >= 0 && index < m_nCount; }
+    int Count() const { return m_items.Count(); }
+    bool IsValid(int index) const { return index >= 0 && index < m_items.Count(); }
+    const Item& At(int index) const { return m_items.At(index); }
+    Item& At(int index) { return m_items.At(index); }
+    int LowerBound(const std::string& text) const { return m_items.LowerBound(text); }
+    int UpperBound(const std::string& text) const { return m_items.UpperBound(text); }
 
-    const Item& At(int index) const
-    {
-        const auto [block, offset] = Locate(index);
-        return m_blocks[block][offset];
-    }
-    Item& At(int index)
-    {
-        const auto [block, offset] = Locate(index);
-        return m_blocks[block][offset];
-    }
-
-    // The first index whose text is not below `text` (lower) or is above it (upper).
-    int LowerBound(const std::string& text) const { return Bound(text, false); }
-    int UpperBound(const std::string& text) const { return Bound(text, true); }
-
+    // After its equals, as a sorted list box places a new item.
     int InsertSorted(Item item)
     {
-        // After its equals, as a sorted list box places a new item.
-        const auto block = std::upper_bound(m_blocks.begin(), m_blocks.end(), item.text,
-                                            [](const std::string& text, const Block& b) {
-                                                return CompareNoCase(text, b.back().text) < 0;
-                                            });
-        if (block == m_blocks.end())
-            return Append(std::move(item));
-        const auto blockIndex = static_cast<std::size_t>(block - m_blocks.begin());
-        const auto place = std::upper_bound(block->begin(), block->end(), item.text,
-                                            [](const std::string& text, const Item& other) {
-                                                return CompareNoCase(text, other.text) < 0;
-                                            });
-        const auto offset = static_cast<std::size_t>(place - block->begin());
-        return InsertAt(blockIndex, offset, std::move(item));
+        const int index = m_items.UpperBound(item.text);
+        return InsertAt(index, std::move(item));
     }
 
-    int Append(Item item)
-    {
-        if (m_blocks.empty() || m_blocks.back().size() >= kBlockSize)
-            m_blocks.emplace_back().reserve(kBlockSize + 1);
-        return InsertAt(m_blocks.size() - 1, m_blocks.back().size(), std::move(item));
-    }
+    int Append(Item item) { return InsertAt(m_items.Count(), std::move(item)); }
 
     // Many items as one change. Sorted: merged after their equals, in their given order among
     // themselves, the order that one insert after another gives.
@@ -88,151 +60,92 @@ public:
     {
         if (items.empty())
             return;
-        if (!sorted || m_nCount == 0) {
-            if (sorted)
-                std::stable_sort(items.begin(), items.end(), Less);
-            beginInsertRows(QModelIndex(), m_nCount, m_nCount + static_cast<int>(items.size()) - 1);
-            for (Item& item : items)
-                AppendQuietly(std::move(item));
+        Publish();
+        if (sorted)
+            std::stable_sort(items.begin(), items.end(), Less);
+        const int count = m_items.Count();
+        const int added = static_cast<int>(items.size());
+        if (count == 0) {
+            beginInsertRows(QModelIndex(), 0, added - 1);
+            m_items.Assign(std::move(items));
             endInsertRows();
             return;
         }
-        std::stable_sort(items.begin(), items.end(), Less);
-        std::vector<Item> existing = Flatten();
+        if (!sorted) {
+            beginInsertRows(QModelIndex(), count, count + added - 1);
+            for (Item& item : items)
+                m_items.Insert(m_items.Count(), std::move(item));
+            endInsertRows();
+            return;
+        }
+        beginResetModel();
+        std::vector<Item> existing = m_items.TakeAll();
         std::vector<Item> merged;
         merged.reserve(existing.size() + items.size());
         std::merge(std::make_move_iterator(existing.begin()),
                    std::make_move_iterator(existing.end()), std::make_move_iterator(items.begin()),
                    std::make_move_iterator(items.end()), std::back_inserter(merged), Less);
-        beginResetModel();
-        m_blocks.clear();
-        m_nCount = 0;
-        for (Item& item : merged)
-            AppendQuietly(std::move(item));
-        Invalidate();
+        existing = {};
+        items = {};
+        m_items.Assign(std::move(merged));
         endResetModel();
+    }
+
+    // Between BeginQuiet and EndQuiet inserts tell the view nothing one by one: they stand in
+    // one reset of the model, which Publish ends.
+    void BeginQuiet() { ++m_nQuiet; }
+    void EndQuiet()
+    {
+        if (--m_nQuiet == 0)
+            Publish();
+    }
+    bool HasQuietAdds() const { return m_bResetOpen; }
+    void Publish()
+    {
+        if (m_bResetOpen) {
+            m_bResetOpen = false;
+            endResetModel();
+        }
     }
 
     void Remove(int index)
     {
-        const auto [block, offset] = Locate(index);
+        Publish();
         beginRemoveRows(QModelIndex(), index, index);
-        m_blocks[block].erase(m_blocks[block].begin() + static_cast<std::ptrdiff_t>(offset));
-        if (m_blocks[block].empty())
-            m_blocks.erase(m_blocks.begin() + static_cast<std::ptrdiff_t>(block));
-        --m_nCount;
-        Invalidate();
+        m_items.Erase(index);
         endRemoveRows();
     }
 
     void Clear()
     {
+        Publish();
         beginResetModel();
-        m_blocks.clear();
-        m_nCount = 0;
-        Invalidate();
+        m_items.Clear();
         endResetModel();
     }
 
 private:
-    using Block = std::vector<Item>;
-    static constexpr std::size_t kBlockSize = 512;
-
     static bool Less(const Item& a, const Item& b) { return CompareNoCase(a.text, b.text) < 0; }
 
-    // Block and offset of an index; the last block found is remembered, since the view asks
-    // for neighbouring rows one after another.
-    std::pair<std::size_t, std::size_t> Locate(int index) const
+    int InsertAt(int index, Item item)
     {
-        auto row = static_cast<std::size_t>(index);
-        std::size_t block = 0;
-        std::size_t start = 0;
-        if (m_bCacheValid && row >= m_nCacheStart) {
-            block = m_nCacheBlock;
-            start = m_nCacheStart;
+        if (m_nQuiet > 0) {
+            if (!m_bResetOpen) {
+                m_bResetOpen = true;
+                beginResetModel();
+            }
+            m_items.Insert(index, std::move(item));
+            return index;
         }
-        while (row - start >= m_blocks[block].size()) {
-            start += m_blocks[block].size();
-            ++block;
-        }
-        m_bCacheValid = true;
-        m_nCacheBlock = block;
-        m_nCacheStart = start;
-        return {block, row - start};
-    }
-
-    int StartOf(std::size_t block) const
-    {
-        std::size_t start = 0;
-        for (std::size_t i = 0; i < block; ++i)
-            start += m_blocks[i].size();
-        return static_cast<int>(start);
-    }
-
-    int Bound(const std::string& text, bool upper) const
-    {
-        const auto before = [upper](const std::string& a, const std::string& b) {
-            const int order = CompareNoCase(a, b);
-            return upper ? order <= 0 : order < 0;
-        };
-        // The first block whose last item is not `before` the text holds the bound.
-        const auto block =
-            std::partition_point(m_blocks.begin(), m_blocks.end(),
-                                 [&](const Block& b) { return before(b.back().text, text); });
-        if (block == m_blocks.end())
-            return m_nCount;
-        const auto place =
-            std::partition_point(block->begin(), block->end(),
-                                 [&](const Item& item) { return before(item.text, text); });
-        const auto blockIndex = static_cast<std::size_t>(block - m_blocks.begin());
-        return StartOf(blockIndex) + static_cast<int>(place - block->begin());
-    }
-
-    int InsertAt(std::size_t block, std::size_t offset, Item item)
-    {
-        const int index = StartOf(block) + static_cast<int>(offset);
         beginInsertRows(QModelIndex(), index, index);
-        Block& target = m_blocks[block];
-        target.insert(target.begin() + static_cast<std::ptrdiff_t>(offset), std::move(item));
-        if (target.size() > kBlockSize) {
-            Block upperHalf(std::make_move_iterator(target.begin() + kBlockSize / 2),
-                            std::make_move_iterator(target.end()));
-            target.erase(target.begin() + kBlockSize / 2, target.end());
-            m_blocks.insert(m_blocks.begin() + static_cast<std::ptrdiff_t>(block) + 1,
-                            std::move(upperHalf));
-        }
-        ++m_nCount;
-        Invalidate();
+        m_items.Insert(index, std::move(item));
         endInsertRows();
         return index;
     }
 
-    // Half-full blocks leave room for later inserts.
-    void AppendQuietly(Item item)
-    {
-        if (m_blocks.empty() || m_blocks.back().size() >= kBlockSize / 2)
-            m_blocks.emplace_back().reserve(kBlockSize + 1);
-        m_blocks.back().push_back(std::move(item));
-        ++m_nCount;
-        Invalidate();
-    }
-
-    std::vector<Item> Flatten()
-    {
-        std::vector<Item> all;
-        all.reserve(static_cast<std::size_t>(m_nCount));
-        for (Block& block : m_blocks)
-            std::move(block.begin(), block.end(), std::back_inserter(all));
-        return all;
-    }
-
-    void Invalidate() { m_bCacheValid = false; }
-
-    std::vector<Block> m_blocks;
-    int m_nCount = 0;
-    mutable bool m_bCacheValid = false;
-    mutable std::size_t m_nCacheBlock = 0;
-    mutable std::size_t m_nCacheStart = 0;
+    CListItems m_items;
+    int m_nQuiet = 0;
+    bool m_bResetOpen = false; // quiet inserts wait for the end of a reset
 };
 
 // Marks a selection change as made by code, which never notifies.
@@ -252,6 +165,9 @@ CListBox::CListBox(QWidget* parent, bool sorted, bool multiSelect)
 {
     setModel(m_model);
     setUniformItemSizes(true);
+    for (const auto changed : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(m_model, changed, this, [this] { m_bLayoutPending = true; });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_bLayoutPending = true; });
     setSelectionMode(multiSelect ? QAbstractItemView::MultiSelection
                                  : QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -263,6 +179,40 @@ CListBox::CListBox(QWidget* parent, bool sorted, bool multiSelect)
 
 CListBox::~CListBox() = default;
 
+void CListBox::LayOutNow()
+{
+    // A layout passes over every row. While items are added quietly the view keeps showing
+    // those it knows until a layout is worth its time.
+    if (m_model->HasQuietAdds() && !m_layouts.Due())
+        return;
+    {
+        const CodeChange code(this);
+        m_model->Publish();
+    }
+    if (!m_bLayoutPending || !isVisible())
+        return;
+    const auto start = CFramePacer::Clock::now();
+    doItemsLayout();
+    m_layouts.Took(CFramePacer::Clock::now() - start);
+}
+
+CListBox::ManyAdds::ManyAdds(CListBox* list) : m_list(list)
+{
+    m_list->m_model->BeginQuiet();
+}
+
+CListBox::ManyAdds::~ManyAdds()
+{
+    const CodeChange code(m_list);
+    m_list->m_model->EndQuiet();
+}
+
+void CListBox::doItemsLayout()
+{
+    m_bLayoutPending = false;
+    QListView::doItemsLayout();
+}
+
 int CListBox::AddString(const std::string& text)
 {
     const CodeChange code(this);
@@ -270,13 +220,14 @@ int CListBox::AddString(const std::string& text)
     return m_bSorted ? m_model->InsertSorted(std::move(item)) : m_model->Append(std::move(item));
 }
 
-void CListBox::AddStrings(const std::vector<std::string>& texts, long long itemData)
+void CListBox::AddStrings(std::vector<std::string> texts, long long itemData)
 {
     const CodeChange code(this);
     std::vector<Model::Item> items;
     items.reserve(texts.size());
-    for (const std::string& text : texts)
-        items.push_back({text, itemData});
+    for (std::string& text : texts)
+        items.push_back({std::move(text), itemData});
+    texts = {};
     m_model->AddMany(std::move(items), m_bSorted);
 }
 
@@ -332,10 +283,11 @@ int CListBox::FindStringExact(int start, const std::string& text) const
         // Equal texts stand together; the search from `first` meets the run at `first` when it
         // starts inside it, else (after wrapping, if need be) at the run's beginning.
         const int lower = m_model->LowerBound(text);
-        const int upper = m_model->UpperBound(text);
-        if (lower == upper)
+        if (lower == count || CompareNoCase(m_model->At(lower).text, text) != 0)
             return -1;
-        return first >= lower && first < upper ? first : lower;
+        if (first <= lower)
+            return lower;
+        return first < m_model->UpperBound(text) ? first : lower;
     }
     for (int step = 0; step < count; ++step) {
         const int index = (first + step) % count;

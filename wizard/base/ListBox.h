@@ -1,7 +1,9 @@
 // A list box as the pages use it: items with an item data value each, kept in
-// case-insensitive order when sorted. Storage is chunked, so that a sorted insert and a
-// search cost far less than a pass over the list (IMEI lists reach 100,000 items).
+// case-insensitive order when sorted. A sorted insert, a search and the item at an index cost
+// a few steps of a tree (CListItems), however long the list (IMEI lists reach millions).
 #pragma once
+
+#include "wizard/base/FramePacer.h"
 
 #include <functional>
 #include <QListView>
@@ -17,7 +19,7 @@ public:
     // LB_ADDSTRING: inserted at its place when sorted, else appended; the new index.
     int AddString(const std::string& text);
     // Many items at once (each with the same data), as one change of the list.
-    void AddStrings(const std::vector<std::string>& texts, long long data = 0);
+    void AddStrings(std::vector<std::string> texts, long long data = 0);
     int DeleteString(int index); // the number of items left, or -1
     void ResetContent();
     int GetCount() const;
@@ -38,6 +40,26 @@ public:
     int GetSelCount() const;
     std::vector<int> GetSelItems() const;
 
+    // While it lives, the items that AddString adds reach the view not one by one but as one
+    // change (a reset: the selection goes) when the list is laid out (LayOutNow, as often as
+    // that is worth its time) and when it goes: a loop that adds a million items spends its
+    // time on them.
+    class ManyAdds {
+    public:
+        explicit ManyAdds(CListBox* list);
+        ~ManyAdds();
+        ManyAdds(const ManyAdds&) = delete;
+        ManyAdds& operator=(const ManyAdds&) = delete;
+
+    private:
+        CListBox* m_list;
+    };
+
+    // Lays out the items as they stand now, which the view otherwise does when the event loop
+    // next runs: a long loop that draws the list itself calls this first.
+    void LayOutNow();
+    void doItemsLayout() override;
+
 signals:
     // The user changed the selection.
     void selChange();
@@ -57,7 +79,9 @@ private:
 
     Model* m_model;
     bool m_bSorted;
-    bool m_bUserInput = false;   // inside a mouse or key event
-    bool m_bUserChanged = false; // that event changed the selection
-    int m_nCodeChanges = 0;      // selection changes made by code under way
+    bool m_bUserInput = false;     // inside a mouse or key event
+    bool m_bUserChanged = false;   // that event changed the selection
+    int m_nCodeChanges = 0;        // selection changes made by code under way
+    bool m_bLayoutPending = false; // items changed since the view last laid them out
+    CFramePacer m_layouts;         // of the layouts of quiet adds
 };

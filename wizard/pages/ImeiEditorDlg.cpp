@@ -2,6 +2,7 @@
 
 #include "core/Capabilities.h"
 #include "resources/StringTable.h"
+#include "wizard/base/FramePacer.h"
 #include "wizard/base/ListBox.h"
 #include "wizard/controls/FilterEdit.h"
 #include "wizard/controls/SummaryText.h"
@@ -204,9 +205,10 @@ int CImeiEditorDlg::CollectImeiList()
         platform::ui::Sleep(1000);
         result.reserve(static_cast<std::size_t>(count) * (kMaxImeiLength + 1));
     }
+    CFramePacer frames;
     for (int index = 0; index < count; ++index) {
         if (index % kRepaintEvery == 0)
-            RepaintControls();
+            RepaintControls(frames);
         const std::string item = m_ctlImeiList->GetText(index);
         // Empty items sort first and leave no trace while the result is still empty.
         if (!result.empty())
@@ -321,8 +323,11 @@ void CImeiEditorDlg::EndBusy()
     m_waitCursor.reset();
 }
 
-void CImeiEditorDlg::RepaintControls()
+void CImeiEditorDlg::RepaintControls(CFramePacer& frames)
 {
+    if (!frames.Due())
+        return;
+    UpdateAddedCounter();
     for (const int id : kRepaintedControls)
         UpdateWindow(id);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 class CFilterEdit;
+class CFramePacer;
 class CListBox;
 class CRequestData;
 class CSummaryText;
@@ -96,8 +97,9 @@ private:
     static std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
     void BeginBusy();
     void EndBusy();
-    // Draws the nine controls at once while a long loop keeps the event loop waiting.
-    void RepaintControls();
+    // Draws what changed in the nine controls (and the count of the list) while a long loop
+    // keeps the event loop waiting, when the loop's pacer says a frame is due.
+    void RepaintControls(CFramePacer& frames);
     std::string ReportText(const std::string& reportPath, const std::string& importPath, int added,
                            int duplicates, int overflowed, int corrupt, int lines) const;
 

@@ -3,6 +3,7 @@
 #include "platform/Files.h"
 #include "platform/SafeFile.h"
 #include "resources/StringTable.h"
+#include "wizard/base/FramePacer.h"
 #include "wizard/base/ListBox.h"
 #include "wizard/pages/ImeiEditorDlg.h"
 #include "wizard/Text.h"
@@ -12,7 +13,6 @@
 #include <QStandardPaths>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <unordered_set>
 
 namespace {
 
@@ -101,38 +101,34 @@ int CImeiEditorDlg::ImportImeiFile(const std::string& path, int& added, int& dup
     if (file == nullptr)
         return -1;
 
-    // New IMEIs are gathered and go into the sorted list in one insertion at the end; the
-    // set finds repeats within the file, the list's own search those it already held.
-    const int held = m_ctlImeiList->GetCount();
-    std::vector<std::string> fresh;
-    std::unordered_set<std::string> freshSet;
+    // Each new IMEI goes into the list at once, so that the list's own search finds a repeat
+    // within the file too, and the list and its count show the work moving.
+    const CListBox::ManyAdds adds(m_ctlImeiList);
+    CFramePacer frames;
     char buffer[kReadBufferSize];
     int dataLines = 0;
     while (ReadDataLine(file, buffer, kReadBufferSize, lines) != nullptr) {
         if (dataLines++ % kRepaintEvery == 0)
-            RepaintControls();
+            RepaintControls(frames);
         const std::string text = TrimWhite(buffer);
-        std::string entry = std::to_string(lines) + "#" + text;
+        const auto entry = [&] { return std::to_string(lines) + "#" + text; };
         bool duplicate = false;
         if (!ValidateImei(text, duplicate)) {
-            m_arrCorrupt.push_back(std::move(entry));
+            m_arrCorrupt.push_back(entry());
             ++corrupt;
-        } else if (duplicate || freshSet.count(text) != 0) {
-            m_arrDuplicates.push_back(std::move(entry));
+        } else if (duplicate) {
+            m_arrDuplicates.push_back(entry());
             ++duplicates;
-        } else if (limit != capabilities::kUnlimited &&
-                   held + static_cast<int>(fresh.size()) >= limit) {
-            m_arrOverflowed.push_back(std::move(entry));
+        } else if (limit != capabilities::kUnlimited && m_ctlImeiList->GetCount() >= limit) {
+            m_arrOverflowed.push_back(entry());
             ++overflowed;
         } else {
-            freshSet.insert(text);
-            fresh.push_back(text);
+            AddListBoxItem(m_ctlImeiList, 0, text);
             ++added;
         }
     }
     const bool readFailed = std::ferror(file) != 0;
     std::fclose(file);
-    m_ctlImeiList->AddStrings(fresh, 0);
     return readFailed ? -1 : 0;
 }
 

@@ -1,0 +1,173 @@
+// The result area: a long comma list shown cut into lines that fit, the text read back and
+// copied as given, and a selection that shows only while the area has the focus.
+#include "wizard/controls/ResultText.h"
+
+#include <gtest/gtest.h>
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+QString ImeiList(int count, int digits = 15)
+{
+    QString list;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            list += u',';
+        list += QString::number(350000000000000LL + 7LL * i).leftJustified(digits, u'1');
+    }
+    return list;
+}
+
+class ResultTextTest : public testing::Test {
+protected:
+    ResultTextTest()
+    {
+        m_window.resize(500, 300);
+        m_other = new QLineEdit(&m_window);
+        m_other->setGeometry(10, 250, 100, 24);
+        m_area = new CResultText(&m_window);
+        m_area->setGeometry(10, 10, 464, 212);
+    }
+
+    void SetUp() override
+    {
+        m_window.show();
+        m_window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_window));
+        m_other->setFocus();
+    }
+
+    // Each paragraph laid out; every line on screen must be one the area cut, never one that
+    // Qt had to wrap, and must fit.
+    void ExpectLinesAsCut() const
+    {
+        QTextDocument* document = m_area->document();
+        const double width =
+            m_area->viewport()->width() - 2 * document->documentMargin() - m_area->cursorWidth();
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            document->documentLayout()->blockBoundingRect(block);
+            const QTextLayout* layout = block.layout();
+            const QString text = block.text();
+            ASSERT_EQ(layout->lineCount(), text.count(QChar::LineSeparator) + 1)
+                << block.blockNumber() << ": " << text.toStdString();
+            for (int line = 0; line < layout->lineCount(); ++line)
+                ASSERT_LE(layout->lineAt(line).naturalTextWidth(), width) << block.blockNumber();
+        }
+    }
+
+    // The text shown, with the breaks the area added marked "|": the lines of a cut line,
+    // and the paragraphs that they fill (the texts here end no line of their own in a comma).
+    QString Shown() const
+    {
+        QString shown = m_area->document()->toRawText();
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            if (shown[i] == QChar::LineSeparator)
+                shown[i] = u'|';
+            else if (shown[i] == QChar::ParagraphSeparator)
+                shown[i] = i > 0 && shown[i - 1] == u',' ? u'|' : u'\n';
+        }
+        return shown;
+    }
+
+    QImage Grab() const { return m_area->grab().toImage(); }
+
+    QWidget m_window;
+    QLineEdit* m_other;
+    CResultText* m_area;
+};
+
+TEST_F(ResultTextTest, LongCommaListIsCutAfterCommasIntoLinesThatFit)
+{
+    const QString text = "Private Key File: /tmp/key.key\nIMEI(s): " + ImeiList(3000) +
+                         "\nApp Capabilities: PowerMgmt,ReadDeviceData\n";
+    m_area->ShowText(text);
+    EXPECT_EQ(m_area->Text(), text);
+    ExpectLinesAsCut();
+
+    // Every IMEI stays whole, every cut follows a comma, and each line is full: the IMEI after
+    // it would not have fitted.
+    const QStringList lines = Shown().split(u'\n');
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0], "Private Key File: /tmp/key.key");
+    const QStringList pieces = lines[1].split(u'|');
+    EXPECT_GT(pieces.size(), 500);
+    const QFontMetricsF metrics(m_area->font());
+    const double width = m_area->viewport()->width() - 2 * m_area->document()->documentMargin();
+    for (qsizetype i = 0; i + 1 < pieces.size(); ++i) {
+        ASSERT_TRUE(pieces[i].endsWith(u',')) << pieces[i].toStdString();
+        ASSERT_GT(metrics.horizontalAdvance(pieces[i] + pieces[i + 1].section(u',', 0, 0) + ","),
+                  width - 8)
+            << i;
+    }
+    EXPECT_EQ(lines[2], "App Capabilities: PowerMgmt,ReadDeviceData");
+
+    // A new width cuts anew, and a text selected whole stays selected.
+    m_area->selectAll();
+    m_area->resize(300, 212);
+    EXPECT_EQ(m_area->Text(), text);
+    ExpectLinesAsCut();
+    EXPECT_EQ(m_area->textCursor().selectedText().size(), m_area->document()->characterCount() - 1);
+}
+
+TEST_F(ResultTextTest, TextsThatFitAndPiecesWiderThanALineStayAsGiven)
+{
+    const QString fits = "Country: FINLAND\nIMEI(s): 123456789012345,12345678-123456-1\n";
+    m_area->ShowText(fits);
+    EXPECT_EQ(Shown(), fits);
+    EXPECT_EQ(m_area->Text(), fits);
+
+    // A piece wider than the area goes alone on its lines, where Qt wraps it.
+    const QString wide = "IMEI(s): 1," + QString(200, u'7') + ",2,3";
+    m_area->ShowText(wide);
+    EXPECT_EQ(Shown(), "IMEI(s): 1,|" + QString(200, u'7') + ",|2,3");
+    EXPECT_EQ(m_area->Text(), wide);
+}
+
+TEST_F(ResultTextTest, CopyGivesTheTextAsGiven)
+{
+    const QString text = "IMEI(s): " + ImeiList(400, 17) + "\nEnd";
+    m_area->ShowText(text);
+    ASSERT_NE(Shown(), text);
+    m_area->selectAll();
+    m_area->copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), text);
+
+    // From inside the first line on screen to inside a later one, across cuts.
+    QTextCursor cursor(m_area->document());
+    cursor.setPosition(20);
+    cursor.setPosition(1500, QTextCursor::KeepAnchor);
+    m_area->setTextCursor(cursor);
+    m_area->copy();
+    const QString copied = QApplication::clipboard()->text();
+    EXPECT_EQ(copied, text.mid(20, copied.size()));
+    EXPECT_EQ(copied.size(), 1480 - Shown().mid(20, 1480).count(u'|'));
+}
+
+TEST_F(ResultTextTest, SelectionShowsOnlyWhileTheAreaHasTheFocus)
+{
+    m_area->ShowText("Certificate Request File: /tmp/req.csr\nCountry: FINLAND\n");
+    const QImage plain = Grab();
+    m_area->selectAll();
+    EXPECT_EQ(Grab(), plain); // the focus is elsewhere
+
+    m_area->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_area->hasFocus(); }));
+    m_area->selectAll();
+    EXPECT_NE(Grab(), plain);
+    m_other->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_area->hasFocus(); }));
+    EXPECT_EQ(Grab(), plain);
+}
+
+} // namespace

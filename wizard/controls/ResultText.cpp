@@ -1,0 +1,176 @@
+#include "wizard/controls/ResultText.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <QFontMetricsF>
+#include <QMimeData>
+#include <QPalette>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <vector>
+
+namespace {
+
+// Lines of a cut line that share a paragraph.
+constexpr std::size_t kLinesPerParagraph = 16;
+// Room left at the end of a line for the rounding of the text layout, in pixels.
+constexpr double kWidthSlack = 4.0;
+
+// Advance widths of characters, those below 128 measured once.
+class Advances {
+public:
+    explicit Advances(const QFont& font) : m_metrics(font)
+    {
+        for (std::size_t c = 0; c < m_ascii.size(); ++c)
+            m_ascii[c] = m_metrics.horizontalAdvance(QChar(static_cast<char16_t>(c)));
+    }
+
+    double Of(QChar c) const
+    {
+        return c.unicode() < m_ascii.size() ? m_ascii[c.unicode()] : m_metrics.horizontalAdvance(c);
+    }
+
+private:
+    QFontMetricsF m_metrics;
+    std::array<double, 128> m_ascii{};
+};
+
+// Where the line text[begin, end) is cut into pieces that each fit `width`, every cut after a
+// comma: the positions where pieces after the first begin. A piece wider than the width alone
+// ends with its comma (Qt wraps it within its paragraph).
+void CutLine(const QString& text, qsizetype begin, qsizetype end, double width,
+             const Advances& advances, std::vector<qsizetype>& cuts)
+{
+    qsizetype start = begin;     // of the piece being filled
+    qsizetype lastComma = begin; // after the piece's last comma that fits; `start` for none
+    double x = 0;                // width of the piece so far
+    double xAtComma = 0;
+    for (qsizetype i = begin; i < end; ++i) {
+        const QChar c = text[i];
+        x += advances.Of(c);
+        if (x > width && lastComma > start) {
+            cuts.push_back(lastComma);
+            x -= xAtComma;
+            start = lastComma;
+        }
+        if (c != u',')
+            continue;
+        if (x <= width) {
+            lastComma = i + 1;
+            xAtComma = x;
+        } else if (lastComma == start) {
+            cuts.push_back(i + 1);
+            start = lastComma = i + 1;
+            x = 0;
+        }
+    }
+}
+
+} // namespace
+
+CResultText::CResultText(QWidget* parent) : QPlainTextEdit(parent)
+{
+    setReadOnly(true);
+    setFrameShape(QFrame::StyledPanel);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setTabChangesFocus(true); // in a dialog, Tab always goes to the next control
+    // Without the focus the selection is not shown.
+    QPalette colors = palette();
+    colors.setBrush(QPalette::Inactive, QPalette::Highlight,
+                    colors.brush(QPalette::Inactive, QPalette::Base));
+    colors.setBrush(QPalette::Inactive, QPalette::HighlightedText,
+                    colors.brush(QPalette::Inactive, QPalette::Text));
+    setPalette(colors);
+}
+
+void CResultText::ShowText(const QString& text)
+{
+    m_text = text;
+    Layout();
+}
+
+double CResultText::LineWidth() const
+{
+    // The document is as wide as the viewport; a line keeps the document's margin on both
+    // sides and room for the cursor.
+    const int scrollBar = verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
+                              ? 0
+                              : verticalScrollBar()->sizeHint().width();
+    return contentsRect().width() - scrollBar - 2 * document()->documentMargin() - cursorWidth() -
+           kWidthSlack;
+}
+
+void CResultText::Layout()
+{
+    ensurePolished(); // the style decides the frame's width
+    m_laidOutWidth = LineWidth();
+    const Advances advances(font());
+    QString shown;
+    m_cuts.clear();
+    std::vector<qsizetype> cuts;
+    for (qsizetype begin = 0;;) {
+        qsizetype end = m_text.indexOf(u'\n', begin);
+        if (end < 0)
+            end = m_text.size();
+        cuts.clear();
+        CutLine(m_text, begin, end, m_laidOutWidth, advances, cuts);
+        if (!cuts.empty() && shown.isEmpty()) {
+            shown.reserve(m_text.size() + m_text.size() / 16);
+            shown += QStringView(m_text).left(begin);
+        }
+        // The pieces of a cut line go on lines of their own within paragraphs of a few lines
+        // each: Qt lays out the paragraphs in sight only.
+        qsizetype from = begin;
+        for (std::size_t piece = 0; piece < cuts.size(); ++piece) {
+            shown += QStringView(m_text).mid(from, cuts[piece] - from);
+            m_cuts.push_back(shown.size());
+            shown += (piece + 1) % kLinesPerParagraph == 0 ? QChar(u'\n') : QChar::LineSeparator;
+            from = cuts[piece];
+        }
+        if (!shown.isEmpty())
+            shown += QStringView(m_text).mid(from, end - from + (end < m_text.size() ? 1 : 0));
+        if (end == m_text.size())
+            break;
+        begin = end + 1;
+    }
+    setPlainText(m_cuts.empty() ? m_text : shown);
+    m_nRevision = document()->revision();
+}
+
+QString CResultText::Text() const
+{
+    return document()->revision() == m_nRevision ? m_text : toPlainText();
+}
+
+QMimeData* CResultText::createMimeDataFromSelection() const
+{
+    // The plain text of the selection as Qt copies it, less the breaks between the pieces of
+    // a cut line; each break is one character of the copy.
+    const std::unique_ptr<QMimeData> copied(QPlainTextEdit::createMimeDataFromSelection());
+    QString text = copied->text();
+    const QTextCursor cursor = textCursor();
+    const int from = cursor.selectionStart();
+    const int to = cursor.selectionEnd();
+    const auto first = std::lower_bound(m_cuts.begin(), m_cuts.end(), from);
+    const auto last = std::lower_bound(first, m_cuts.end(), to);
+    for (auto cut = last; cut != first; --cut)
+        text.remove(*(cut - 1) - from, 1);
+    auto* plain = new QMimeData;
+    plain->setText(text);
+    return plain;
+}
+
+void CResultText::resizeEvent(QResizeEvent* event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    if (m_text.isEmpty() || document()->revision() != m_nRevision || LineWidth() == m_laidOutWidth)
+        return;
+    const QTextCursor cursor = textCursor();
+    const bool allSelected =
+        cursor.selectionStart() == 0 && cursor.selectionEnd() == document()->characterCount() - 1;
+    Layout();
+    if (allSelected)
+        selectAll();
+}

@@ -1,0 +1,40 @@
+// The read-only result area of a page: multi-line text with a border and a vertical scroll
+// bar. Qt lays out a paragraph whole, and a line without a break opportunity (an IMEI list
+// joined by commas) in a time that grows with the square of its length; so a line wider than
+// the area is shown cut after commas into lines that fit, in paragraphs of a few lines, of which
+// Qt lays out those in sight. The text read back and copied is the text as given. Like an edit of
+// the platform the pages were written for, the area shows its selection only while it has the
+// focus.
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QString>
+#include <vector>
+
+class QMimeData;
+
+class CResultText : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit CResultText(QWidget* parent = nullptr);
+
+    // Shows a text with LF line ends.
+    void ShowText(const QString& text);
+    // The text as given to ShowText (unless the document was set otherwise since).
+    QString Text() const;
+
+protected:
+    QMimeData* createMimeDataFromSelection() const override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // The width that a line on screen may take, in pixels.
+    double LineWidth() const;
+    // Fills the document from m_text for the current width.
+    void Layout();
+
+    QString m_text;
+    double m_laidOutWidth = 0;
+    int m_nRevision = -1;          // of the document that shows m_text
+    std::vector<qsizetype> m_cuts; // the breaks added to it, as positions in the document
+};
