@@ -18,15 +18,30 @@ bool InSet(char ch, const char* set)
 
 void TrimChars(std::string& text, const char* set)
 {
+    TrimTrailingChars(text, set);
+    if (set == nullptr)
+        return;
+    std::size_t begin = 0;
+    while (begin < text.size() && InSet(text[begin], set))
+        ++begin;
+    text.erase(0, begin);
+}
+
+void TrimTrailingChars(std::string& text, const char* set)
+{
     if (set == nullptr)
         return;
     std::size_t end = text.size();
     while (end > 0 && InSet(text[end - 1], set))
         --end;
-    std::size_t begin = 0;
-    while (begin < end && InSet(text[begin], set))
-        ++begin;
-    text = text.substr(begin, end - begin);
+    text.erase(end);
+}
+
+std::string TrimWhite(std::string_view text)
+{
+    std::string trimmed(text);
+    TrimChars(trimmed, kWhiteSpace);
+    return trimmed;
 }
 
 int CompareTrimmed(const char* a, const char* b)

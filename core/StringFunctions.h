@@ -1,11 +1,21 @@
-// String functions on which the settings model's matching rests.
+// String functions on which the settings model's matching rests, and the one white-space
+// trim of the program.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
+
+// Blank, tab, LF, CR, vertical tab and form feed: the white space that trims remove.
+inline constexpr const char* kWhiteSpace = " \t\n\r\v\f";
 
 // Removes every character of `set` from both ends of `text`, in place.
 void TrimChars(std::string& text, const char* set);
+// Removes every character of `set` from the end of `text`, in place.
+void TrimTrailingChars(std::string& text, const char* set);
+// The text without white space at either end (and nothing else: unlike QString::trimmed,
+// a no-break space stays).
+std::string TrimWhite(std::string_view text);
 
 // 0 when the two names are equal after trimming " ,[]" from both ends of each, 1 otherwise.
 int CompareTrimmed(const char* a, const char* b);
