@@ -1,10 +1,21 @@
 #include "core/SslStore.h"
 
 #include "core/AppLog.h"
+#include "core/SettingsNames.h"
+#include "platform/Files.h"
+#include "platform/SafeFile.h"
+#include "resources/StringTable.h"
+
 
 namespace {
 
 constexpr int kTemplateText = 220;
+constexpr int kDerPrefix = 191;
+
+CAppLog* Log()
+{
+    return CAppLog::GetInstance();
+}
 
 } // namespace
 
@@ -15,4 +26,46 @@ CConfigObject* CSslStore::CreateDefaultFile()
     if (!WriteStringTexts({kTemplateText}))
         return nullptr;
     return Load();
+}
+
+bool CSslStore::WriteCnfFile(const std::string& path)
+{
+    // Written whole or not at all, and never through a link.
+    platform::SafeFile file(path, platform::SafeFile::Format::Text);
+    if (!file.IsOpen())
+        return false;
+    Log()->Log(LOG_INFO, "configuration file creation started");
+
+    std::string text;
+    for (const char* name : {sections::kRequest, sections::kSubject}) {
+        if (CConfigObject* section = FindSection(name))
+            text += section->FormatText();
+    }
+    BuildExtendSection(text);
+
+    if (!file.Write(text) || !file.Commit())
+        return false;
+    Log()->Log(LOG_INFO, "configuration file is created successfully");
+    return true;
+}
+
+void CSslStore::BuildExtendSection(std::string& text)
+{
+    CConfigObject* extend = FindSection(sections::kExtend);
+    CConfigObject* values = FindSection(sections::kExtensions);
+    if (extend == nullptr || values == nullptr)
+        return;
+    text += extend->GetName();
+    text += '\n';
+    for (CConfigEntry* entry = extend->GetFirstEntry(); entry != nullptr;
+         entry = extend->GetNextEntry()) {
+        const std::string& key = entry->GetKey();
+        Log()->Log(LOG_INFO, "Field name is [%s] ", key.c_str());
+        const CConfigEntry* source = values->FindEntry(key.c_str());
+        const std::string value = source != nullptr ? source->GetValue() : std::string();
+        Log()->Log(LOG_INFO, "Field Conversion for [%s], value [%s] ", key.c_str(), value.c_str());
+        entry->SetValue(resources::LoadString(kDerPrefix) + value);
+        text += entry->FormatLine();
+    }
+    Log()->Log(LOG_INFO, "Extensions to .cnf file are added successfully");
 }

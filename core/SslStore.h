@@ -3,9 +3,20 @@
 
 #include "core/FileStore.h"
 
+#include <string>
+
 class CSslStore : public CFileStore {
 public:
     // Writes the built-in template (string 220) and loads it; none, and the held tree stays,
     // when the template could not be written whole.
     CConfigObject* CreateDefaultFile();
+
+    // Writes the configuration file (".cnf", text mode): "[req]" and
+    // "[req_distinguished_name]" as stored, then "[extend]" (BuildExtendSection). False when
+    // it could not be opened or written whole; the caller reports that.
+    bool WriteCnfFile(const std::string& path);
+    // Appends the ".cnf" form of "[extend]": each of its keys with "DER::" and the value of
+    // the same key in "[extensions_text]", which also becomes the key's value in the tree.
+    // Nothing when either section is missing.
+    void BuildExtendSection(std::string& text);
 };

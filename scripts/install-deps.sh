@@ -11,6 +11,10 @@ packages=(
   clang-tidy
   fonts-dejavu-core
   util-linux
+  # The desktop tests: a private X server, a window manager, real input and window titles.
+  xvfb xauth openbox xdotool x11-utils
+  # A face that fontconfig maps Arial to, with Arial's metrics.
+  fonts-liberation
 )
 
 missing=()

@@ -57,8 +57,7 @@ constexpr ControlSpec kControls[] = {
     {CVantrelDlg::IDC_NEXT, ControlKind::PushButton, "&Next", QRect(482, 426, 80, 28), CS_NONE},
     {CVantrelDlg::IDC_EXIT, ControlKind::PushButton, "E&xit", QRect(570, 426, 80, 28), CS_NONE},
     // One line of text: no focus, no scroll bars.
-    {CVantrelDlg::IDC_NOTICE, ControlKind::SummaryText, "", QRect(12, 426, 370, 34),
-     CS_NOSCROLL | CS_NOTABSTOP},
+    {CVantrelDlg::IDC_NOTICE, ControlKind::SummaryText, "", QRect(12, 426, 370, 34), CS_NOSCROLL},
 };
 
 // The order in which a cycle's pages are created and deleted.
@@ -68,20 +67,6 @@ constexpr int kDeletionOrder[] = {1, 3, 2, 4, 5};
 CAppLog* Log()
 {
     return CAppLog::GetInstance();
-}
-
-// As a dialog that gets the focus hands it on, the first control that takes Tab gets it.
-void FocusFirstControl(QWidget* page)
-{
-    for (QWidget* widget = page->nextInFocusChain(); widget != nullptr && widget != page;
-         widget = widget->nextInFocusChain()) {
-        if (page->isAncestorOf(widget) && widget->isEnabled() && widget->isVisibleTo(page) &&
-            (widget->focusPolicy() & Qt::TabFocus) != 0) {
-            widget->setFocus(Qt::TabFocusReason);
-            return;
-        }
-    }
-    page->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace
@@ -318,7 +303,8 @@ void CVantrelDlg::ShowPage(int step)
 {
     if (CDialogPage* page = GetPage(step)) {
         page->show();
-        FocusFirstControl(page);
+        if (!FocusFirstControl(page))
+            page->setFocus(Qt::OtherFocusReason);
     }
 }
 
@@ -501,7 +487,7 @@ void CVantrelDlg::keyPressEvent(QKeyEvent* event)
 {
     // Enter presses a push button that has the focus, and does nothing else.
     if (!DispatchDialogKey(
-            this, event, true, [this] { OnOK(); }, [this] { OnCancel(); }))
+            this, event, [this] { OnOK(); }, [this] { OnCancel(); }))
         QDialog::keyPressEvent(event);
 }
 

@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QThread>
 #include <QUrl>
+#include <vector>
 
 namespace platform::ui {
 namespace {
@@ -64,7 +65,9 @@ public:
         QMessageBox box(owner);
         box.setTextFormat(Qt::PlainText);
         box.setText(ToQt(text));
-        box.setWindowTitle(ToQt(caption));
+        // Qt shows the application's name for an empty title; a question without a caption
+        // gets a blank one.
+        box.setWindowTitle(caption.empty() ? QStringLiteral(" ") : ToQt(caption));
         box.setIcon(IconOf(style));
         const bool yesNo = (style & 0x000Fu) == MB_YESNO;
         if (yesNo) {
@@ -85,36 +88,52 @@ public:
     }
 };
 
-// "name (a b)" from a Windows filter item: the patterns separated by ";" become blanks, and
+// One item of a Windows filter list: its patterns (";" between them) in Qt's form, where
 // "*.*" (every file on Windows) becomes "*" (Qt's "*.*" needs a dot in the name).
-QString NameFilter(const QString& name, const QString& pattern)
+struct NameFilter {
+    QString label; // "name (a b)"
+    QStringList patterns;
+};
+
+NameFilter MakeNameFilter(const QString& name, const QString& pattern)
 {
-    QStringList patterns = pattern.split(u';', Qt::SkipEmptyParts);
-    for (QString& one : patterns) {
+    NameFilter filter;
+    for (QString one : pattern.split(u';', Qt::SkipEmptyParts)) {
         one = one.trimmed();
-        if (one == u"*.*")
-            one = QStringLiteral("*");
+        filter.patterns.append(one == u"*.*" ? QStringLiteral("*") : one);
     }
-    const QString qtPatterns = patterns.join(u' ');
     QString label = name.trimmed();
     // The Windows name usually repeats its patterns in brackets; show them once.
     const QString repeated = u'(' + pattern.trimmed() + u')';
     if (label.endsWith(repeated))
         label.chop(repeated.size());
-    label = label.trimmed();
-    return label + QStringLiteral(" (") + qtPatterns + u')';
+    filter.label = label.trimmed() + QStringLiteral(" (") + filter.patterns.join(u' ') + u')';
+    return filter;
 }
 
-QStringList NameFilters(const std::string& filter)
+std::vector<NameFilter> NameFilters(const std::string& filter)
 {
     const QStringList parts = ToQt(filter).split(u'|');
-    QStringList filters;
+    std::vector<NameFilter> filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         if (parts[i].isEmpty() && parts[i + 1].isEmpty())
             break; // the "||" that ends the list
-        filters.append(NameFilter(parts[i], parts[i + 1]));
+        filters.push_back(MakeNameFilter(parts[i], parts[i + 1]));
     }
     return filters;
+}
+
+// "cer" of "*.cer"; nothing for a pattern that names no one extension ("*").
+QString ExtensionOf(const NameFilter& filter)
+{
+    for (const QString& pattern : filter.patterns) {
+        if (!pattern.startsWith(QStringLiteral("*.")))
+            continue;
+        QString extension = pattern.mid(2);
+        if (!extension.isEmpty() && !extension.contains(u'*') && !extension.contains(u'?'))
+            return extension;
+    }
+    return {};
 }
 
 bool HasWildcard(const std::string& name)
@@ -122,14 +141,14 @@ bool HasWildcard(const std::string& name)
     return name.find_first_of("*?") != std::string::npos;
 }
 
-// The default extension is added to a name typed without one.
-QString WithDefaultExtension(const QString& path, const std::string& extension)
+// A file that exists is the file chosen, dot or not; only a new name without a dot gets the
+// extension.
+QString WithExtension(const QString& path, const QString& extension)
 {
-    if (extension.empty())
+    const QFileInfo file(path);
+    if (extension.isEmpty() || file.exists() || file.fileName().contains(u'.'))
         return path;
-    if (!QFileInfo(path).fileName().contains(u'.'))
-        return path + u'.' + ToQt(extension);
-    return path;
+    return path + u'.' + extension;
 }
 
 class QtFileDialog final : public FileDialogService {
@@ -137,14 +156,21 @@ public:
     std::optional<std::string> Run(QWidget* owner, const FileDialogRequest& request) override
     {
         QFileDialog dialog(owner);
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        if (request.kind == FileDialogKind::Save) {
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            // The caller asks before it replaces a file.
+            dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        } else {
+            dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        }
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setDirectory(QDir::current());
-        const QStringList filters = NameFilters(request.filter);
-        if (!filters.isEmpty())
-            dialog.setNameFilters(filters);
-        if (!request.defaultExtension.empty())
-            dialog.setDefaultSuffix(ToQt(request.defaultExtension));
+        const std::vector<NameFilter> filters = NameFilters(request.filter);
+        QStringList labels;
+        for (const NameFilter& filter : filters)
+            labels.append(filter.label);
+        if (!labels.isEmpty())
+            dialog.setNameFilters(labels);
         // A pattern as the initial name ("*.csr") only filters; the filter above does that.
         if (!request.initialName.empty() && !HasWildcard(request.initialName))
             dialog.selectFile(ToQt(request.initialName));
@@ -155,7 +181,11 @@ public:
         if (chosen.isEmpty() || chosen.front().isEmpty())
             return std::nullopt;
         const QString absolute = QFileInfo(chosen.front()).absoluteFilePath();
-        return FromQt(WithDefaultExtension(absolute, request.defaultExtension));
+        const qsizetype selected = labels.indexOf(dialog.selectedNameFilter());
+        const QString extension = request.defaultExtension.empty() || selected < 0
+                                      ? QString()
+                                      : ExtensionOf(filters[static_cast<std::size_t>(selected)]);
+        return FromQt(WithExtension(absolute, extension));
     }
 };
 

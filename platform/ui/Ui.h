@@ -28,23 +28,33 @@ namespace platform::ui {
 class MessageBoxService {
 public:
     virtual ~MessageBoxService() = default;
-    // Shows text and caption with the MB_* style; returns IDOK, IDYES or IDNO.
+    // Shows text and caption with the MB_* style; returns IDOK, IDYES or IDNO. An empty
+    // caption shows as a blank title, never the application's name.
     virtual int Show(QWidget* owner, const std::string& text, const std::string& caption,
                      unsigned style) = 0;
 };
 
+enum class FileDialogKind {
+    Open, // "Open": picks a file, and also accepts the name of one that does not exist yet
+    Save, // "Save As": names a file to write; asks nothing about an existing one
+};
+
 struct FileDialogRequest {
-    std::string defaultExtension; // appended to a name typed without extension ("csr")
-    std::string initialName;      // "*.csr", "ExportedIMEIs.txt" or empty
-    std::string filter;           // "name|pattern|name|pattern||"
-    unsigned flags = 0;           // OFN_*
+    // Empty: no extension is ever added. Otherwise a typed name of a file that does not exist
+    // and has no dot gets the extension of the chosen filter's first pattern ("*.csr": ".csr";
+    // none for "*.*").
+    std::string defaultExtension;
+    std::string initialName; // "*.csr", "ExportedIMEIs.txt" or empty
+    std::string filter;      // "name|pattern|name|pattern||"
+    unsigned flags = 0;      // OFN_*
+    FileDialogKind kind = FileDialogKind::Open;
 };
 
 class FileDialogService {
 public:
     virtual ~FileDialogService() = default;
-    // An open-style dialog that also accepts names of files that do not exist yet.
-    // The chosen full path, or nothing when cancelled. The working directory never changes.
+    // The chosen full path, or nothing when cancelled; an existing file comes back as it is.
+    // The working directory never changes.
     virtual std::optional<std::string> Run(QWidget* owner, const FileDialogRequest& request) = 0;
 };
 

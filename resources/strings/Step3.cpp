@@ -37,6 +37,7 @@ std::span<const StringEntry> Step3()
         {205, "ACS Publisher ID has expired."},
         {219, "Are you sure you want to clear all details?"},
         {258, "Select a country from combo box"},
+        {292, "Error when checking the %s field: only printable ASCII characters can be used."},
     };
     return entries;
 }

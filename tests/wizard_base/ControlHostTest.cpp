@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -390,6 +391,68 @@ TEST_F(PageTest, EnterAndEscOnAPageNeitherEndTheFrameNorReachIt)
     EXPECT_TRUE(m_frame->isVisible());
     EXPECT_EQ(Page().cancelCount, 1);
     EXPECT_EQ(Page().okCount, 2);
+}
+
+TEST_F(PageTest, EnterPressesTheFocusedPushButtonOfThePage)
+{
+    ShowActive();
+    int clicks = 0;
+    Page().OnClicked(kButton, [&] { ++clicks; });
+    Page().SetFocus(kButton);
+    QTest::keyClick(Page().GetDlgItem(kButton), Qt::Key_Return);
+    QTest::keyClick(Page().GetDlgItem(kButton), Qt::Key_Enter);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(Page().okCount, 0);
+    // A push button outside the page is not the page's to press.
+    QPushButton outside("outside", m_frame.get());
+    outside.show();
+    int outsideClicks = 0;
+    QObject::connect(&outside, &QPushButton::clicked, [&] { ++outsideClicks; });
+    outside.setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_page, &enter);
+    EXPECT_EQ(outsideClicks, 0);
+    EXPECT_EQ(Page().okCount, 1);
+}
+
+TEST_F(PageTest, FocusGoesToTheFirstInputControlNeverToAFixedText)
+{
+    // Fixed texts take no focus at all, by Tab or by click.
+    EXPECT_EQ(Control<QWidget>(kSummary)->focusPolicy(), Qt::NoFocus);
+    ShowActive();
+    // The page given the focus hands it on: the label and the fixed text are no tab stops.
+    Page().setFocus();
+    EXPECT_TRUE(Page().HasFocus(kEdit));
+
+    // Read-only texts come after every control that takes input; an exclusive radio group
+    // offers its checked button.
+    struct Case {
+        std::vector<int> disabled;
+        int focus;
+    };
+    const Case cases[] = {
+        {{kEdit}, kPassword},
+        {{kEdit, kPassword}, kButton},
+        {{kEdit, kPassword, kButton, kCheck}, kRadioYes},
+        {{kEdit, kPassword, kButton, kCheck, kRadioYes, kRadioNo, kRadioLeft, kRadioRight, kList,
+          kCombo, kLink},
+         kReadOnly},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.focus);
+        for (int id : c.disabled)
+            Page().EnableWindow(id, false);
+        Page().SetFocus(kDisabledButton); // nowhere
+        EXPECT_TRUE(FocusFirstControl(&Page()));
+        EXPECT_TRUE(Page().HasFocus(c.focus));
+        for (int id : c.disabled)
+            Page().EnableWindow(id, true);
+    }
+    Page().CheckDlgButton(kRadioNo, true);
+    for (int id : {kEdit, kPassword, kButton, kCheck})
+        Page().EnableWindow(id, false);
+    EXPECT_TRUE(FocusFirstControl(&Page()));
+    EXPECT_TRUE(Page().HasFocus(kRadioNo));
 }
 
 TEST_F(PageTest, MoveSelectAllAndMessageBoxActOnTheNamedControl)

@@ -9,6 +9,7 @@
 #include <optional>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -50,7 +51,8 @@ TEST(MessageBoxService, YesNoWithSecondDefaultShowsTextCaptionIconAndAnswersNoOn
     bool checked = false;
     WhenModal<QMessageBox>([&](QMessageBox* box) {
         EXPECT_EQ(box->text(), "Remove all IMEIs?");
-        EXPECT_EQ(box->windowTitle(), "");
+        // Blank, so that the window shows no title rather than the application's name.
+        EXPECT_EQ(box->windowTitle(), " ");
         EXPECT_EQ(box->icon(), QMessageBox::Question);
         EXPECT_EQ(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
         EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
@@ -133,17 +135,23 @@ protected:
         WhenModal<QFileDialog>([&](QFileDialog* dialog) {
             if (filters != nullptr)
                 *filters = dialog->nameFilters();
-            EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
+            EXPECT_EQ(dialog->acceptMode(), request.kind == platform::ui::FileDialogKind::Save
+                                                ? QFileDialog::AcceptSave
+                                                : QFileDialog::AcceptOpen);
             EXPECT_EQ(dialog->fileMode(), QFileDialog::AnyFile);
             if (!choose) {
                 dialog->reject();
                 return;
             }
+            if (!m_filter.isEmpty())
+                dialog->selectNameFilter(m_filter);
             dialog->selectFile(*choose);
             static_cast<QDialog*>(dialog)->accept(); // QFileDialog hides it
         });
         return platform::ui::RunFileDialog(nullptr, request);
     }
+
+    QString m_filter; // the name filter to choose before accepting, when not empty
 };
 
 TEST_F(FileDialogService, TranslatesTheWindowsFilterList)
@@ -175,6 +183,65 @@ TEST_F(FileDialogService, ANewNameGetsTheDefaultExtensionAndAnAbsolutePath)
     EXPECT_EQ(Run(request, QString("keep.txt")), before + "/keep.txt");
     EXPECT_EQ(Run(request, std::nullopt), std::nullopt);
     EXPECT_EQ(QDir::currentPath().toStdString(), before);
+}
+
+TEST_F(FileDialogService, OnlyANewNameWithoutADotGetsTheChosenFiltersExtension)
+{
+    const QString here = QDir::currentPath();
+    WriteBytes("mycert", "certificate");
+    WriteBytes("imeis", "123456789012345\n");
+    const platform::ui::FileDialogRequest certificate{
+        "ACS Pub ID", "",
+        "ACS Pub ID File (*.cer;*.der;*.pem)|*.cer;*.der;*.pem| All Files (*.*)|*.*||", 0x0E};
+    const platform::ui::FileDialogRequest imeis{
+        "txt", "*.txt", "IMEI File (*.txt)|*.txt|All Files (*.*)|*.*||", 0x0E};
+    const struct {
+        const platform::ui::FileDialogRequest* request;
+        QString filter; // empty: the first
+        QString typed;
+        QString result;
+    } cases[] = {
+        {&certificate, {}, "mycert", "mycert"},
+        {&certificate, {}, "newcert", "newcert.cer"},
+        {&certificate, "All Files (*)", "newcert", "newcert"},
+        {&certificate, {}, "new.p7", "new.p7"},
+        {&imeis, {}, "imeis", "imeis"},
+        {&imeis, {}, "more", "more.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString() + " " + c.filter.toStdString());
+        m_filter = c.filter;
+        EXPECT_EQ(Run(*c.request, c.typed), (here + u'/' + c.result).toStdString());
+    }
+    // Without a default extension nothing is ever added.
+    m_filter.clear();
+    EXPECT_EQ(Run({"", "", "IMEI File (*.txt)|*.txt||", 0}, QString("plain")),
+              (here + "/plain").toStdString());
+}
+
+TEST_F(FileDialogService, ASaveDialogIsTitledAndLabelledSoAndAsksNothingItself)
+{
+    QString title;
+    QString acceptLabel;
+    bool confirms = true;
+    WriteBytes("ExportedIMEIs.txt", "old");
+    WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+        title = dialog->windowTitle();
+        if (const auto* buttons = dialog->findChild<QDialogButtonBox*>())
+            acceptLabel = buttons->button(QDialogButtonBox::Save) != nullptr
+                              ? buttons->button(QDialogButtonBox::Save)->text()
+                              : buttons->buttons().value(0)->text();
+        confirms = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    const auto chosen = platform::ui::RunFileDialog(
+        nullptr, {"txt", "ExportedIMEIs.txt", "IMEI File (*.txt)|*.txt|All Files (*.*)|*.*||", 0x0E,
+                  platform::ui::FileDialogKind::Save});
+    EXPECT_EQ(title, "Save As");
+    EXPECT_EQ(acceptLabel.remove(u'&'), "Save");
+    EXPECT_FALSE(confirms);
+    EXPECT_EQ(chosen, QDir::currentPath().toStdString() + "/ExportedIMEIs.txt");
 }
 
 TEST_F(FileDialogService, TheInitialNameIsOffered)

@@ -217,3 +217,45 @@ TEST(FilterEdit, PasteIsNotFilteredInAnyMode)
         EXPECT_EQ(edit.text(), QString::fromUtf8("ab, \u00e9~"));
     }
 }
+
+// A single-line edit keeps the first line of what comes in, wherever the cursor stands; the
+// text around the insertion stays.
+TEST(FilterEdit, KeepsTheFirstLineOfPastedDroppedOrSetText)
+{
+    const struct {
+        const char* label;
+        QString before; // "|" marks the cursor
+        QString incoming;
+        QString after; // "|" marks the cursor
+    } cases[] = {
+        {"paste at the end", "Acme|", " GmbH\nMain Street 1", "Acme GmbH|"},
+        {"paste in the middle", "Ac|me", "X\r\nY", "AcX|me"},
+        {"leading break", "Acme|", "\nCN=evil", "Acme|"},
+        {"lone CR", "|", "one\rtwo", "one|"},
+        {"several lines", "|", "a\n\nb\nc", "a|"},
+        {"no break", "a|b", "xyz", "axyz|b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        CFilterEdit edit;
+        edit.SetMode(CFilterEdit::FILTER_ASCII);
+        edit.setText(QString(c.before).remove(u'|'));
+        edit.setCursorPosition(static_cast<int>(c.before.indexOf(u'|')));
+        SetClipboard(c.incoming);
+        QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(edit.text(), QString(c.after).remove(u'|'));
+        EXPECT_EQ(edit.cursorPosition(), c.after.indexOf(u'|'));
+    }
+
+    CFilterEdit edit;
+    QStringList changes;
+    QObject::connect(&edit, &QLineEdit::textChanged, [&](const QString& text) { changes << text; });
+    edit.setText("Acme GmbH\nMain Street 1");
+    EXPECT_EQ(edit.text(), "Acme GmbH");
+    // The change handlers never see the second line.
+    EXPECT_EQ(changes, QStringList{"Acme GmbH"});
+
+    edit.selectAll();
+    edit.insert("Öy\nx"); // what a drop and the context menu's Paste do
+    EXPECT_EQ(edit.text(), QString::fromUtf8("Öy"));
+}

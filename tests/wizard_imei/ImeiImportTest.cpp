@@ -226,6 +226,7 @@ TEST_F(ImeiImportTest, CleanImportWritesNoReport)
     EXPECT_EQ(ui.FileDialogs()[0].initialName, "*.txt");
     EXPECT_EQ(ui.FileDialogs()[0].filter, "IMEI File (*.txt)|*.txt|All Files (*.*)|*.*||");
     EXPECT_EQ(ui.FileDialogs()[0].flags, kFileDialogFlags);
+    EXPECT_EQ(ui.FileDialogs()[0].kind, platform::ui::FileDialogKind::Open);
 }
 
 TEST_F(ImeiImportTest, ImportBeyondTheLimitOverflows)
@@ -373,6 +374,7 @@ TEST_F(ImeiImportTest, ExportWritesCrLfLinesAndReadsBack)
     EXPECT_EQ(ui.FileDialogs()[0].initialName, "ExportedIMEIs.txt");
     EXPECT_EQ(ui.FileDialogs()[0].defaultExtension, "txt");
     EXPECT_EQ(ui.FileDialogs()[0].flags, kFileDialogFlags);
+    EXPECT_EQ(ui.FileDialogs()[0].kind, platform::ui::FileDialogKind::Save);
     ASSERT_EQ(ui.Messages().size(), 1u);
     EXPECT_EQ(ui.Messages()[0].text, "IMEI export file created. Would like like to view the file?");
     EXPECT_EQ(ui.Messages()[0].caption, "Success!");

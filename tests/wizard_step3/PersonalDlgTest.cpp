@@ -263,6 +263,47 @@ TEST_F(PersonalDlgTest, ChecksInOrderWithTheirFocus)
     EXPECT_EQ(m_ssl->FindEntry("[req_distinguished_name]", "ST")->GetValue(), " Bavaria ");
 }
 
+TEST_F(PersonalDlgTest, NextRefusesASubjectTextThatIsNotPrintableAscii)
+{
+    m_page->OnEnterPage();
+    const struct {
+        int field;
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {kCity, "City", "M\xC3\xBCnchen"},
+        {kState, "State", "Bavaria\t"},
+        {kCompany, "Company", "\xC3\x96y"},
+        {kDivision, "Division", "a\x7F"},
+        {kCommonName, "Common Name", "\xE2\x82\xAC"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FillValid();
+        m_page->SetDlgItemText(c.field, c.text);
+        m_page->SetFocus(kCountry);
+        m_ui.Clear();
+        const Entries before = Section();
+        EXPECT_EQ(m_page->ValidatePage(), 0);
+        ASSERT_NO_FATAL_FAILURE(ExpectOneMessage(std::string("Error when checking the ") + c.name +
+                                                     " field: only printable ASCII characters "
+                                                     "can be used.",
+                                                 "Error", MB_OK));
+        EXPECT_TRUE(m_page->HasFocus(c.field));
+        EXPECT_EQ(Section(), before);
+        m_page->SetDlgItemText(c.field, "");
+    }
+    // The first such field from the top is named.
+    FillValid();
+    Set(kCommonName, "\xC3\xA9");
+    Set(kCity, "\xC3\xA9");
+    m_ui.Clear();
+    EXPECT_EQ(m_page->ValidatePage(), 0);
+    ASSERT_EQ(m_ui.Messages().size(), 1u);
+    EXPECT_NE(m_ui.Messages()[0].text.find("City"), std::string::npos);
+    EXPECT_TRUE(m_page->HasFocus(kCity));
+}
+
 TEST_F(PersonalDlgTest, CompanyNotAvailableStopsNextAndBackSavesNothing)
 {
     m_page->OnEnterPage();

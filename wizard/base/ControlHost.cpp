@@ -132,12 +132,12 @@ QPlainTextEdit* MakeSummaryText(QWidget* parent, const ControlSpec& control)
 {
     auto* summary = new CSummaryText(parent);
     summary->setTabChangesFocus(true); // in a dialog, Tab always goes to the next control
+    // A fixed text shows no caret or focus frame: focus there would swallow what is typed.
+    summary->setFocusPolicy(Qt::NoFocus);
     if ((control.style & CS_NOSCROLL) != 0) {
         summary->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         summary->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     }
-    if ((control.style & CS_NOTABSTOP) != 0)
-        summary->setFocusPolicy(Qt::NoFocus);
     if ((control.style & CS_CENTER) != 0) {
         QTextOption option = summary->document()->defaultTextOption();
         option.setAlignment(Qt::AlignHCenter);
@@ -481,15 +481,14 @@ void CControlHost::OnFocus(int id, std::function<void(bool)> handler)
         new FocusWatcher(widget, m_alive, std::move(handler));
 }
 
-bool DispatchDialogKey(QWidget* window, QKeyEvent* event, bool enterClicksButton,
-                       const std::function<void()>& onOk, const std::function<void()>& onCancel)
+bool DispatchDialogKey(QWidget* window, QKeyEvent* event, const std::function<void()>& onOk,
+                       const std::function<void()>& onCancel)
 {
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter: {
         auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
-        if (enterClicksButton && button != nullptr && button->window() == window &&
-            button->isEnabled())
+        if (button != nullptr && window->isAncestorOf(button) && button->isEnabled())
             button->click();
         else
             onOk();
@@ -503,4 +502,49 @@ bool DispatchDialogKey(QWidget* window, QKeyEvent* event, bool enterClicksButton
     default:
         return false;
     }
+}
+
+namespace {
+
+// Tab reaches an exclusive radio group through its checked button. (Qt moves the Tab stop to a
+// radio button only when it gets the focus, not when code checks it.)
+bool OffersTabFocus(const QWidget* widget)
+{
+    const auto* radio = qobject_cast<const QRadioButton*>(widget);
+    const QButtonGroup* group = radio != nullptr ? radio->group() : nullptr;
+    if (group != nullptr && group->exclusive() && group->checkedButton() != nullptr)
+        return radio->isChecked() && radio->focusPolicy() != Qt::NoFocus;
+    return TakesTabFocus(widget);
+}
+
+bool IsReadOnlyText(const QWidget* widget)
+{
+    if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
+        return edit->isReadOnly();
+    if (const auto* multiLine = qobject_cast<const QPlainTextEdit*>(widget))
+        return multiLine->isReadOnly();
+    return false;
+}
+
+} // namespace
+
+bool FocusFirstControl(QWidget* host)
+{
+    QWidget* readOnly = nullptr;
+    for (QWidget* widget = host->nextInFocusChain(); widget != nullptr && widget != host;
+         widget = widget->nextInFocusChain()) {
+        if (!host->isAncestorOf(widget) || !widget->isEnabled() || !widget->isVisibleTo(host) ||
+            !OffersTabFocus(widget))
+            continue;
+        if (!IsReadOnlyText(widget)) {
+            widget->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        if (readOnly == nullptr)
+            readOnly = widget;
+    }
+    if (readOnly == nullptr)
+        return false;
+    readOnly->setFocus(Qt::TabFocusReason);
+    return true;
 }

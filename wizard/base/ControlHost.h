@@ -20,7 +20,8 @@ enum class ControlKind {
     Static,      // QLabel, plain text
     GroupBox,    // QGroupBox frame with a title (drawn behind the controls)
     Edit,        // CFilterEdit (mode 0 until the page sets one)
-    SummaryText, // CSummaryText: read-only multi-line text without border
+    SummaryText, // CSummaryText: read-only multi-line text without border, a fixed text that
+                 // takes no focus
     ResultText,  // read-only multi-line text with border and vertical scroll bar
     HyperLink,   // CHyperLink
     ListBox,     // CListBox
@@ -42,14 +43,18 @@ enum ControlStyle : unsigned {
     CS_GROUPSTART = 1u << 8,  // RadioButton: first of a group
     CS_DEFAULT = 1u << 9,     // PushButton: the default button of a modal dialog
     CS_NOSCROLL = 1u << 10,   // SummaryText: a fixed text that fits its place, no scroll bars
-    CS_NOTABSTOP = 1u << 11,  // SummaryText: takes no focus
 };
 
-// Enter and Esc in a dialog window: Enter on a focused, enabled push button of the window
-// clicks it (when `enterClicksButton`), any other Enter runs `onOk`, Esc runs `onCancel`.
-// True when the key was one of them (the event is then accepted).
-bool DispatchDialogKey(QWidget* window, QKeyEvent* event, bool enterClicksButton,
-                       const std::function<void()>& onOk, const std::function<void()>& onCancel);
+// Enter and Esc in a dialog window or page: Enter on a focused, enabled push button inside it
+// clicks that button, any other Enter runs `onOk`, Esc runs `onCancel`. True when the key was
+// one of them (the event is then accepted).
+bool DispatchDialogKey(QWidget* window, QKeyEvent* event, const std::function<void()>& onOk,
+                       const std::function<void()>& onCancel);
+
+// As a dialog that gets the focus hands it on: the first control of `host` in tab order that
+// takes input gets it (a read-only text only when nothing else does). False when no control
+// of `host` can take the focus.
+bool FocusFirstControl(QWidget* host);
 
 struct ControlSpec {
     int id; // -1 for a control that no code addresses

@@ -3,6 +3,7 @@
 #include <QFont>
 
 #include <algorithm>
+#include <QFocusEvent>
 #include <QKeyEvent>
 
 CDialogPage::CDialogPage() : QWidget(nullptr), CControlHost(this)
@@ -33,8 +34,16 @@ bool CDialogPage::Create(QWidget* parent)
 
 void CDialogPage::keyPressEvent(QKeyEvent* event)
 {
-    // Enter and Esc must neither end the page nor reach the frame.
+    // Enter presses the page's focused push button; otherwise Enter and Esc must neither end
+    // the page nor reach the frame.
     if (!DispatchDialogKey(
-            this, event, false, [this] { OnOK(); }, [this] { OnCancel(); }))
+            this, event, [this] { OnOK(); }, [this] { OnCancel(); }))
         QWidget::keyPressEvent(event);
+}
+
+void CDialogPage::focusInEvent(QFocusEvent* event)
+{
+    // The page window itself shows no focus: what is typed goes to its first control.
+    QWidget::focusInEvent(event);
+    FocusFirstControl(this);
 }

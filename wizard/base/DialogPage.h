@@ -1,5 +1,6 @@
 // A step page: a child window laid on the frame, created hidden from its control table.
-// Enter and Esc do nothing on a page.
+// Enter presses a focused push button of the page; otherwise Enter and Esc do nothing on a
+// page. Given the focus, the page hands it to its first control.
 #pragma once
 
 #include "wizard/base/ControlHost.h"
@@ -21,4 +22,5 @@ protected:
     virtual void OnOK() {}
     virtual void OnCancel() {}
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 };

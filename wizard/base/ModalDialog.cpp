@@ -34,7 +34,7 @@ void CModalDialog::keyPressEvent(QKeyEvent* event)
 {
     // As in a Windows dialog, Enter on a focused push button is that button's click.
     if (!DispatchDialogKey(
-            this, event, true, [this] { OnOK(); }, [this] { OnCancel(); }))
+            this, event, [this] { OnOK(); }, [this] { OnCancel(); }))
         QDialog::keyPressEvent(event);
 }
 

@@ -1,7 +1,9 @@
 #include "wizard/controls/FilterEdit.h"
 
+#include <algorithm>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QValidator>
 
 namespace {
 
@@ -65,10 +67,50 @@ QString FilterText(int mode, const QString& text)
     return kept;
 }
 
+// Every change of a line edit's text (typing, paste, drop, setText, undo) passes its
+// validator, which may rewrite it. The text never holds a line break, so a break in a new text
+// belongs to the piece just put in, which ends at the cursor: of that piece only the part
+// before its first break stays, and the text after the cursor is kept. (A text rewritten so
+// loses the edit's undo steps, as any setText does.)
+class FirstLineOnly final : public QValidator {
+public:
+    explicit FirstLineOnly(QObject* parent) : QValidator(parent) {}
+
+    State validate(QString& input, int& pos) const override
+    {
+        const qsizetype lineBreak = FirstLineBreak(input);
+        if (lineBreak < 0)
+            return Acceptable;
+        const qsizetype cursor = std::clamp<qsizetype>(pos, 0, input.size());
+        if (lineBreak < cursor) {
+            input.remove(lineBreak, cursor - lineBreak);
+            pos = static_cast<int>(lineBreak);
+        }
+        // A break still left (after the cursor) ends the line all the same.
+        const qsizetype rest = FirstLineBreak(input);
+        if (rest >= 0) {
+            input.truncate(rest);
+            pos = std::min(pos, static_cast<int>(rest));
+        }
+        return Acceptable;
+    }
+
+private:
+    static qsizetype FirstLineBreak(const QString& text)
+    {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] == u'\n' || text[i] == u'\r')
+                return i;
+        }
+        return -1;
+    }
+};
+
 } // namespace
 
 CFilterEdit::CFilterEdit(QWidget* parent) : QLineEdit(parent)
 {
+    setValidator(new FirstLineOnly(this));
 }
 
 bool CFilterEdit::Accepts(int mode, unsigned code)

@@ -1,5 +1,6 @@
 // A single-line edit that accepts typed characters by a mode number. Only typing is
-// filtered: pasted text comes in unchanged.
+// filtered: pasted text comes in unchanged, except that the edit, being single-line, keeps the
+// first line of any text put into it (pasted, dropped or set).
 #pragma once
 
 #include <QLineEdit>

@@ -9,7 +9,6 @@
 #include "core/SettingsNames.h"
 #include "core/SslStore.h"
 #include "platform/Files.h"
-#include "platform/SafeFile.h"
 #include "platform/ui/Ui.h"
 #include "resources/StringTable.h"
 #include "wizard/controls/HyperLink.h"
@@ -38,7 +37,6 @@ enum : int {
     IDS_CSR_FILE = 188,
     IDS_KEY_FILE = 189,
     IDS_NO_CNF = 190,
-    IDS_DER_PREFIX = 191,
     IDS_ACS_FAILED = 204,
     IDS_SUCCESS = 211,
     IDS_PORTAL_ADDRESS = 272,
@@ -188,52 +186,12 @@ int CConfirmDlg::ValidatePage()
 
 bool CConfirmDlg::WriteCnfFile(const std::string& path)
 {
-    // A file cut short would not say what the request holds: it is written whole or not at
-    // all, and never through a link.
-    platform::SafeFile file(path, platform::SafeFile::Format::Text);
-    if (!file.IsOpen())
-        return FailCnf();
-    Log()->Log(LOG_INFO, "configuration file creation started");
-
-    std::string text;
-    for (const char* name : {sections::kRequest, sections::kSubject}) {
-        if (CConfigObject* section = m_pSslStore->FindSection(name))
-            text += section->FormatText();
-    }
-    BuildExtendSection(text);
-
-    if (!file.Write(text) || !file.Commit())
-        return FailCnf();
-    Log()->Log(LOG_INFO, "configuration file is created successfully");
-    return true;
-}
-
-bool CConfirmDlg::FailCnf()
-{
+    // A file that is missing or cut short would not say what the request holds.
+    if (m_pSslStore != nullptr && m_pSslStore->WriteCnfFile(path))
+        return true;
     SetDlgItemText(IDC_RESULT, kCnfErrorText);
     Log()->Log(LOG_ERROR, "Can not access .cnf file");
     return false;
-}
-
-void CConfirmDlg::BuildExtendSection(std::string& text)
-{
-    CConfigObject* extend = m_pSslStore->FindSection(sections::kExtend);
-    CConfigObject* values = m_pSslStore->FindSection(sections::kExtensions);
-    if (extend == nullptr || values == nullptr)
-        return;
-    text += extend->GetName();
-    text += '\n';
-    for (CConfigEntry* entry = extend->GetFirstEntry(); entry != nullptr;
-         entry = extend->GetNextEntry()) {
-        const std::string& key = entry->GetKey();
-        Log()->Log(LOG_INFO, "Field name is [%s] ", key.c_str());
-        const CConfigEntry* source = values->FindEntry(key.c_str());
-        const std::string value = source != nullptr ? source->GetValue() : std::string();
-        Log()->Log(LOG_INFO, "Field Conversion for [%s], value [%s] ", key.c_str(), value.c_str());
-        entry->SetValue(Text(IDS_DER_PREFIX) + value);
-        text += entry->FormatLine();
-    }
-    Log()->Log(LOG_INFO, "Extensions to .cnf file are added successfully");
 }
 
 void CConfirmDlg::ShowSummary(const std::string& path)

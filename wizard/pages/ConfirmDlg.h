@@ -39,10 +39,9 @@ public:
 
     // The Finish driver: 1 when the request was made and shown, else 0.
     int GenerateRequest();
-    // Writes the configuration file; false when it could not be written completely.
+    // Writes the configuration file (CSslStore::WriteCnfFile, which also builds "[extend]");
+    // false, with the error text shown, when it could not be written completely.
     bool WriteCnfFile(const std::string& path);
-    // Appends the ".cnf" form of "[extend]" and stores the same values in the tree.
-    void BuildExtendSection(std::string& text);
     void ShowSummary(const std::string& path);
     void AppendPersonalSummary(std::string& text, CConfigObject* section);
     void AppendExtensionSummary(std::string& text, CConfigObject* section);
@@ -82,7 +81,6 @@ private:
     // The result area's text and the check box's state after a failed step; 0.
     int Fail(int messageId, bool keepCheckBox);
     // The ".cnf" error text and its log line; false.
-    bool FailCnf();
     void PlaceLink();
 
     CSummaryText* m_ctlInfoText = nullptr;

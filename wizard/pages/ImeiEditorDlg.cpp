@@ -35,7 +35,7 @@ constexpr ControlSpec kControls[] = {
      "IMEIs Selected:", QRect(12, 224, 200, 20), CS_NONE},
     {CImeiEditorDlg::IDC_IMEI_CHARS, ControlKind::Static, "[0]", QRect(266, 14, 82, 20), CS_NONE},
     {CImeiEditorDlg::IDC_IMEI_HINT, ControlKind::SummaryText, "", QRect(12, 244, 424, 52),
-     CS_NOSCROLL | CS_NOTABSTOP},
+     CS_NOSCROLL},
     {CImeiEditorDlg::IDC_IMEI_IMPORT, ControlKind::PushButton, "Import", QRect(356, 154, 80, 26),
      CS_NONE},
     {CImeiEditorDlg::IDC_IMEI_EXPORT, ControlKind::PushButton, "Export", QRect(356, 186, 80, 26),

@@ -21,9 +21,11 @@ constexpr const char* kReportName = "IMEI_Log.txt";
 constexpr const char* kHelpLine = "Help : <Line number>#<Parsed IMEIs>";
 constexpr unsigned kFileDialogFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR;
 
-platform::ui::FileDialogRequest ImeiFileRequest(const std::string& initialName)
+platform::ui::FileDialogRequest ImeiFileRequest(const std::string& initialName,
+                                                platform::ui::FileDialogKind kind)
 {
-    return {resources::LoadString(235), initialName, resources::LoadString(237), kFileDialogFlags};
+    return {resources::LoadString(235), initialName, resources::LoadString(237), kFileDialogFlags,
+            kind};
 }
 
 // Creates the folder and its missing parents, each readable by its owner only.
@@ -175,8 +177,8 @@ bool CImeiEditorDlg::WriteImportLog(const std::string& importPath, int added, in
 
 void CImeiEditorDlg::OnImport()
 {
-    const auto path =
-        platform::ui::RunFileDialog(this, ImeiFileRequest(resources::LoadString(236)));
+    const auto path = platform::ui::RunFileDialog(
+        this, ImeiFileRequest(resources::LoadString(236), platform::ui::FileDialogKind::Open));
     if (!path)
         return;
     const std::string& error = resources::LoadString(238);
@@ -233,10 +235,11 @@ void CImeiEditorDlg::OnImport()
 void CImeiEditorDlg::OnExport()
 {
     const std::string name = "ExportedIMEIs" + resources::LoadString(236).substr(1);
-    const auto path = platform::ui::RunFileDialog(this, ImeiFileRequest(name));
+    const auto path = platform::ui::RunFileDialog(
+        this, ImeiFileRequest(name, platform::ui::FileDialogKind::Save));
     if (!path)
         return;
-    // The dialog is an open-style one and does not ask before a file is replaced.
+    // The save dialog leaves the question before a file is replaced to us.
     if (PathExists(*path) &&
         MessageBox(Format(resources::LoadString(290).c_str(), path->c_str()), "Confirm",
                    MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)

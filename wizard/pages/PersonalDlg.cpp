@@ -56,6 +56,7 @@ enum : int {
     IDS_ENTER_STATE = 151,
     IDS_ENTER_ORGANIZATION = 153,
     IDS_HELP = 168,
+    IDS_ERROR = 171,
     IDS_PARSE_FAILED_BEFORE = 198,
     IDS_CERT_CANNOT_OPEN = 199,
     IDS_CERT_EMPTY = 200,
@@ -64,6 +65,7 @@ enum : int {
     IDS_CERT_EXPIRED = 205,
     IDS_CLEAR_ALL_QUESTION = 219,
     IDS_SELECT_COUNTRY = 258,
+    IDS_NOT_PLAIN_ASCII = 292,
 };
 
 // Rows of the page: label column and field column.
@@ -132,7 +134,7 @@ constexpr SubjectField kSubjectFields[] = {
     {IDC_CITY, "L"}, {IDC_COMPANY, "O"}, {IDC_DIVISION, "OU"}, {IDC_COMMON_NAME, "CN"}};
 
 // A subject value the IA5String subject of the request can carry and a settings line can
-// hold: printable ASCII only.
+// hold: printable ASCII only. Typing is filtered to ASCII, but paste is not.
 bool IsPlainValue(const std::string& value)
 {
     for (const char c : value) {
@@ -386,8 +388,35 @@ int CPersonalDlg::ValidateFields()
             return 0;
         }
     }
+    if (!CheckPlainFields())
+        return 0;
     CAppLog::GetInstance()->Log(LOG_INFO, "Personal information fields are validated");
     return 1;
+}
+
+bool CPersonalDlg::CheckPlainFields()
+{
+    struct Labelled {
+        int field;
+        int label; // "City:" and so on
+    };
+    // Top to bottom, as the page shows them.
+    for (const Labelled field :
+         {Labelled{IDC_CITY, IDS_CITY_LABEL}, Labelled{IDC_STATE, IDS_STATE_LABEL},
+          Labelled{IDC_COMPANY, IDS_COMPANY_LABEL}, Labelled{IDC_DIVISION, IDS_DIVISION_LABEL},
+          Labelled{IDC_COMMON_NAME, IDS_COMMON_NAME_LABEL}}) {
+        if (IsPlainValue(GetDlgItemText(field.field)))
+            continue;
+        std::string name = resources::LoadString(field.label);
+        if (!name.empty() && name.back() == ':')
+            name.pop_back();
+        std::string message = resources::LoadString(IDS_NOT_PLAIN_ASCII);
+        message.replace(message.find("%s"), 2, name);
+        MessageBox(message, resources::LoadString(IDS_ERROR), MB_OK);
+        SetFocus(field.field);
+        return false;
+    }
+    return true;
 }
 
 void CPersonalDlg::AppendKeyWhenMissing(const char* key)

@@ -52,6 +52,8 @@ private:
     void AppendKeyWhenMissing(const char* key);
     void MoveStateKeyLast();
     int ReadSubjectEntry(const std::string& type, std::string value);
+    // Every subject text is printable ASCII; else tells which field is not and focuses it.
+    bool CheckPlainFields();
 
     CFilterEdit* m_editState = nullptr;
     CFilterEdit* m_editDivision = nullptr;
