@@ -1,6 +1,8 @@
 #include "core/StringFunctions.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -88,4 +90,28 @@ int FindNextComma(const std::string& text, int start)
     const std::size_t from = start < 0 ? 0 : static_cast<std::size_t>(start);
     const std::size_t comma = text.find(',', from);
     return comma == std::string::npos ? length : static_cast<int>(comma);
+}
+
+std::string FormatText(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string result = FormatTextV(format, args);
+    va_end(args);
+    return result;
+}
+
+std::string FormatTextV(const char* format, va_list args)
+{
+    va_list copy;
+    va_copy(copy, args);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string result;
+    if (length > 0) {
+        result.resize(static_cast<std::size_t>(length) + 1);
+        std::vsnprintf(result.data(), result.size(), format, args);
+        result.resize(static_cast<std::size_t>(length));
+    }
+    return result;
 }

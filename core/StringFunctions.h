@@ -1,7 +1,8 @@
-// String functions on which the settings model's matching rests, and the one white-space
-// trim of the program.
+// String functions on which the settings model's matching rests, the one white-space trim
+// of the program, and printf-style formatting of the string table's texts.
 #pragma once
 
+#include <cstdarg>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,3 +31,7 @@ int ParseAtoi(const std::string& text);
 // Index of the first "," at or after `start`; the text's length when there is none;
 // -1 when `start` is already the end of the text.
 int FindNextComma(const std::string& text, int start);
+
+// The text that printf would print for `format` and the arguments.
+std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string FormatTextV(const char* format, va_list args) __attribute__((format(printf, 1, 0)));

@@ -65,6 +65,14 @@ TEST(TrimTrailingCharsTest, KeepsTheStart)
     EXPECT_EQ(text, " \tname");
 }
 
+TEST(FormatTextTest, PrintsAsPrintfWhateverTheLength)
+{
+    EXPECT_EQ(FormatText("Added [%d] of %s", 3, "imeis.txt"), "Added [3] of imeis.txt");
+    EXPECT_EQ(FormatText("%s", ""), "");
+    const std::string path(5000, 'p');
+    EXPECT_EQ(FormatText("Log file     : %s\n", path.c_str()), "Log file     : " + path + "\n");
+}
+
 struct CompareCase {
     const char* a;
     const char* b;
