@@ -5,8 +5,10 @@
 // same calls of the request core that the confirmation page makes, with the same log lines.
 // Only the page's widgets are left out, so no window system is started.
 //
-//   finish_process CSR_PATH KEY_FILE PASS_PHRASE
+//   finish_process [--enter|--finish] CSR_PATH KEY_FILE PASS_PHRASE
 //
+// With --enter only what entering Step 5 writes, with --finish only what Finish does (the
+// part the user waits for after the click, timed by finish_vs_openssl), with neither both.
 // Runs in the folder that holds the template as the pages left it. A missing or empty key
 // file means a new key, as in the wizard. Exit code 0 when the request and its text stand.
 #include "core/AppLog.h"
@@ -83,10 +85,13 @@ int Finish(CSslStore& store, CRequestData& record)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::fputs("usage: finish_process CSR_PATH KEY_FILE PASS_PHRASE\n", stderr);
+    const std::string mode = argc == 5 ? argv[1] : "";
+    if ((argc != 4 && argc != 5) || (argc == 5 && mode != "--enter" && mode != "--finish")) {
+        std::fputs("usage: finish_process [--enter|--finish] CSR_PATH KEY_FILE PASS_PHRASE\n",
+                   stderr);
         return 2;
     }
+    argv += argc - 4;
     CAppLog::GetInstance()->SetTruncate(false);
     CAppLog::GetInstance()->SetLevel(LOG_DBG_MAX);
 
@@ -100,7 +105,9 @@ int main(int argc, char** argv)
 
     // The store as the pages hold it: the template with the user's answers.
     CSslStore store;
-    if (store.Load() == nullptr || !EnterConfirmPage(store, record))
+    if (store.Load() == nullptr)
         return 3;
-    return Finish(store, record);
+    if (mode != "--finish" && !EnterConfirmPage(store, record))
+        return 3;
+    return mode == "--enter" ? 0 : Finish(store, record);
 }

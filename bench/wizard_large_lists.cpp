@@ -112,7 +112,7 @@ public:
     {
         return importFile;
     }
-    void Open(const std::string&) override {}
+    bool Open(const std::string&) override { return true; }
     void Sleep(unsigned milliseconds) override
     {
         const Clock::time_point start = Clock::now();

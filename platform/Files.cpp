@@ -6,6 +6,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <memory>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -259,6 +260,38 @@ std::optional<std::string> AbsolutePath(const std::string& name)
     if (!folder)
         return std::nullopt;
     return *folder + "/" + name;
+}
+
+std::string GetHomeFolder()
+{
+    std::string home;
+    const char* variable = std::getenv("HOME");
+    if (variable != nullptr && variable[0] == '/') {
+        home = variable;
+    } else {
+        // The buffer size that the system suggests, or a generous one when it has none.
+        const long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
+        std::string buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 16384, '\0');
+        passwd entry{};
+        passwd* found = nullptr;
+        if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
+            found != nullptr && found->pw_dir != nullptr && found->pw_dir[0] == '/')
+            home = found->pw_dir;
+    }
+    while (home.size() > 1 && home.back() == '/')
+        home.pop_back();
+    return home;
+}
+
+std::string ExpandHomeFolder(const std::string& name)
+{
+    if (name.compare(0, 2, "~/") != 0)
+        return name;
+    const std::string home = GetHomeFolder();
+    // An unknown home folder leaves the name as typed rather than moving it to the root.
+    if (home.empty())
+        return name;
+    return (home == "/" ? "" : home) + name.substr(1);
 }
 
 std::uint32_t GetTickCount()

@@ -64,6 +64,14 @@ bool IsFolder(const std::string& path);
 // when the working directory is unknown.
 std::optional<std::string> AbsolutePath(const std::string& name);
 
+// The user's home folder without a final "/" (the root stays "/"): $HOME when it is an
+// absolute path, else the user's entry in the password database; empty when neither names one.
+std::string GetHomeFolder();
+
+// The name with a leading "~/" read as the home folder, as a Linux shell reads it; any other
+// name, and every name while the home folder is unknown, unchanged.
+std::string ExpandHomeFolder(const std::string& name);
+
 // Milliseconds since the system started, in 32 bits (wraps after about 49.7 days).
 std::uint32_t GetTickCount();
 

@@ -91,7 +91,8 @@ void SyncFolder(const std::string& folder)
 
 } // namespace
 
-SafeFile::SafeFile(std::string target, Format format, Access access) : m_target(std::move(target))
+SafeFile::SafeFile(std::string target, Format format, Access access)
+    : m_target(std::move(target)), m_syncFolder(access == Access::OwnerOnly)
 {
     Open(format, access);
 }
@@ -159,7 +160,11 @@ bool SafeFile::Commit()
         return false;
     }
     m_temp.clear();
-    SyncFolder(FolderOf(m_target));
+    // After a crash any output is whole, new or old. A private key cannot be made again for
+    // a request already sent, so its new name is made to survive a power loss as well; the
+    // other outputs can be made again and spare Finish a folder sync each.
+    if (m_syncFolder)
+        SyncFolder(FolderOf(m_target));
     return true;
 }
 

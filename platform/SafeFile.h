@@ -47,6 +47,7 @@ private:
     FILE* m_raw = nullptr;    // the temporary file's own stream
     FILE* m_stream = nullptr; // m_raw, or the text stream over it
     bool m_writeFailed = false;
+    bool m_syncFolder = false; // the rename itself made durable (private keys)
 };
 
 } // namespace platform

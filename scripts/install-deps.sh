@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Vantrel need,
-# and only those that are missing.
+# and only those that are missing. With --pictures also what scripts/take-pictures.sh needs.
 set -euo pipefail
 
 packages=(
@@ -9,13 +9,15 @@ packages=(
   qt6-base-dev
   libgtest-dev libgmock-dev
   clang-tidy
-  fonts-dejavu-core
+  # The pages ask for Arial: fontconfig maps it to Liberation Sans, which has its metrics.
+  fonts-dejavu-core fonts-liberation
   util-linux
   # The desktop tests: a private X server, a window manager, real input and window titles.
   xvfb xauth openbox xdotool x11-utils
-  # A face that fontconfig maps Arial to, with Arial's metrics.
-  fonts-liberation
 )
+if [ "${1:-}" = "--pictures" ]; then
+  packages+=(imagemagick)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

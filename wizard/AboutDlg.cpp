@@ -23,8 +23,6 @@ constexpr ControlSpec kControls[] = {
 
 CAboutDlg::CAboutDlg(QWidget* parent) : CModalDialog(parent, "About Vantrel", QSize(380, 104))
 {
-    // The box keeps the size it was given.
-    setFixedSize(size());
 }
 
 std::span<const ControlSpec> CAboutDlg::Controls() const

@@ -21,11 +21,13 @@
 #include "wizard/WizardPage.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScopedValueRollback>
+#include <QShortcut>
 #include <QVariant>
 
 namespace {
@@ -115,6 +117,9 @@ bool CVantrelDlg::OnInitDialog()
         m_pSystemMenu = new QMenu(this);
         QAction* about = m_pSystemMenu->addAction(ToQt(aboutText));
         about->setData(IDM_ABOUTBOX);
+        // The Menu key asks for the context menu on X; Shift+F10 is its other key.
+        auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
+        connect(menuKey, &QShortcut::activated, this, &CVantrelDlg::OnContextMenuKey);
     }
     setWindowIcon(m_hIcon);
     Log()->LogInfo("Initialization started..");
@@ -494,6 +499,16 @@ void CVantrelDlg::keyPressEvent(QKeyEvent* event)
 void CVantrelDlg::reject()
 {
     OnCancel();
+}
+
+void CVantrelDlg::OnContextMenuKey()
+{
+    // As from the Menu key: the control with the focus shows its own menu, and one without
+    // a menu of its own passes the request on to its page and the frame.
+    QWidget* target = focusWidget() != nullptr ? focusWidget() : this;
+    const QPoint middle = target->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, middle, target->mapToGlobal(middle));
+    QApplication::sendEvent(target, &event);
 }
 
 void CVantrelDlg::contextMenuEvent(QContextMenuEvent* event)

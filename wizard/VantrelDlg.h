@@ -85,6 +85,8 @@ private:
     void ShowPage(int step);
     void HidePage(int step);
     void OnCreatePagesFailed();
+    // Shift+F10: the keyboard's request for the context menu of the control with the focus.
+    void OnContextMenuKey();
     // Asks the exit question; true when the dialog was ended.
     bool AskExit();
     void OnFinish();

@@ -198,15 +198,14 @@ bool IsWebAddress(const std::string& target)
 
 class QtShell final : public ShellService {
 public:
-    void Open(const std::string& target) override
+    bool Open(const std::string& target) override
     {
         if (target.empty())
-            return;
+            return false;
         const QUrl url = IsWebAddress(target)
                              ? QUrl(ToQt(target).trimmed())
                              : QUrl::fromLocalFile(QFileInfo(ToQt(target)).absoluteFilePath());
-        if (url.isValid())
-            QDesktopServices::openUrl(url);
+        return url.isValid() && QDesktopServices::openUrl(url);
     }
 };
 
@@ -262,9 +261,9 @@ std::optional<std::string> RunFileDialog(QWidget* owner, const FileDialogRequest
     return Current().fileDialog->Run(owner, request);
 }
 
-void ShellOpen(const std::string& target)
+bool ShellOpen(const std::string& target)
 {
-    Current().shell->Open(target);
+    return Current().shell->Open(target);
 }
 
 void Sleep(unsigned milliseconds)

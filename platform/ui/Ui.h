@@ -62,7 +62,8 @@ class ShellService {
 public:
     virtual ~ShellService() = default;
     // Opens an address or a file with the desktop's handler; never runs a command line.
-    virtual void Open(const std::string& target) = 0;
+    // False when no handler could be started.
+    virtual bool Open(const std::string& target) = 0;
 };
 
 class PauseService {
@@ -95,7 +96,7 @@ private:
 
 int MessageBox(QWidget* owner, const std::string& text, const std::string& caption, unsigned style);
 std::optional<std::string> RunFileDialog(QWidget* owner, const FileDialogRequest& request);
-void ShellOpen(const std::string& target);
+bool ShellOpen(const std::string& target);
 void Sleep(unsigned milliseconds);
 
 // The wait cursor while the guard lives (application-wide; guards nest). A message box

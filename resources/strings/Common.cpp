@@ -17,6 +17,8 @@ std::span<const StringEntry> Common()
         {261, "Warning"},
         {271, VANTREL_AUTHORITY_ADDRESS},
         {272, VANTREL_PORTAL_ADDRESS},
+        {295, "No web browser could be started to open %s. Please open this address in "
+              "your web browser."},
     };
     return entries;
 }

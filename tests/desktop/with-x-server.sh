@@ -55,4 +55,7 @@ if ((with_wm)); then
 fi
 
 unset QT_QPA_PLATFORM
+# No session bus belongs to the private display: without this, libdbus would try to start one
+# for it (X11 autolaunch) and leave the attempt's memory behind.
+export DBUS_SESSION_BUS_ADDRESS="disabled:"
 "$@"

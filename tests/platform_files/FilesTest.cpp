@@ -1,11 +1,13 @@
 #include "platform/Files.h"
 #include "support/ProcessSupport.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 #include "support/Unprivileged.h"
 
 #include <fcntl.h>
 #include <filesystem>
 #include <optional>
+#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -231,6 +233,46 @@ TEST_F(PathTest, FoldersFilesAndSizes)
     EXPECT_EQ(platform::GetFileSize("none"), -1);
     EXPECT_TRUE(platform::RemoveFile("five"));
     EXPECT_FALSE(platform::RemoveFile("five"));
+}
+
+TEST(HomeFolderTest, LeadingTildeSlashIsTheHomeFolder)
+{
+    const vantrel_test::ScopedEnv home("HOME", "/home/dev/");
+    EXPECT_EQ(platform::GetHomeFolder(), "/home/dev");
+    const struct {
+        const char* typed;
+        const char* expanded;
+    } cases[] = {
+        {"~/req", "/home/dev/req"},   {"~/a/b/req.csr", "/home/dev/a/b/req.csr"},
+        {"~/", "/home/dev/"},         {"~", "~"}, // only "~/" counts
+        {"~other/req", "~other/req"}, {"a/~/req", "a/~/req"},
+        {" ~/req", " ~/req"}, // the page trims before it asks
+        {"/abs/req", "/abs/req"},     {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::ExpandHomeFolder(c.typed), c.expanded) << c.typed;
+}
+
+TEST(HomeFolderTest, WithoutAUsableHomeVariableThePasswordEntryCounts)
+{
+    const passwd* entry = getpwuid(getuid());
+    ASSERT_NE(entry, nullptr);
+    const std::string fromDatabase = entry->pw_dir;
+    for (const char* variable : {static_cast<const char*>(nullptr), "", "relative/home"}) {
+        SCOPED_TRACE(variable == nullptr ? "(unset)" : variable);
+        const vantrel_test::ScopedEnv home("HOME", variable);
+        const std::string expected = fromDatabase == "/" ? "/" : fromDatabase;
+        EXPECT_EQ(platform::GetHomeFolder(), expected);
+        EXPECT_EQ(platform::ExpandHomeFolder("~/req"),
+                  (expected == "/" ? std::string() : expected) + "/req");
+    }
+}
+
+TEST(HomeFolderTest, TheRootAsHomeFolderGivesNoDoubleSlash)
+{
+    const vantrel_test::ScopedEnv home("HOME", "/");
+    EXPECT_EQ(platform::GetHomeFolder(), "/");
+    EXPECT_EQ(platform::ExpandHomeFolder("~/req"), "/req");
 }
 
 TEST(TickCountTest, AdvancesInMilliseconds)

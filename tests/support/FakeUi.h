@@ -46,6 +46,8 @@ public:
     void ChooseFile(const std::string& path) { m_fileResults.emplace_back(path); }
     void CancelFileDialog() { m_fileResults.emplace_back(std::nullopt); }
     int defaultYesNoAnswer = IDNO;
+    // What the shell answers: false as when no handler (no web browser) can be started.
+    bool shellStarts = true;
     // Runs while a box is "shown" (after it was recorded), e.g. to look at the page then.
     std::function<void(const Message&)> onMessage;
 
@@ -99,7 +101,11 @@ private:
         return result;
     }
 
-    void Open(const std::string& target) override { m_shellOpens.push_back(target); }
+    bool Open(const std::string& target) override
+    {
+        m_shellOpens.push_back(target);
+        return shellStarts;
+    }
 
     void Sleep(unsigned milliseconds) override
     {

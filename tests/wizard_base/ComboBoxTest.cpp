@@ -3,7 +3,11 @@
 #include "wizard/base/ComboBox.h"
 
 #include <gtest/gtest.h>
+#include <QAbstractItemView>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 #include <string>
 #include <vector>
 
@@ -69,3 +73,27 @@ TEST(ComboBox, AddingSelectsNothingAndSelectingByCodeIsSilent)
 }
 
 } // namespace
+
+TEST(ComboBox, ALongListOpensAScrollingPopupOfAFewRowsNotTheScreensHeight)
+{
+    QWidget window;
+    window.resize(300, 200);
+    auto* combo = new CComboBox(&window, true);
+    combo->setGeometry(10, 80, 200, 24);
+    for (int i = 0; i < 240; ++i) // as many as the country table holds
+        combo->AddString("Country " + std::to_string(1000 + i));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    combo->showPopup();
+    QWidget* popup = combo->view()->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+    const int row = combo->view()->sizeHintForRow(0);
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(combo->maxVisibleItems(), CComboBox::kVisibleItems);
+    EXPECT_LE(popup->height(), (CComboBox::kVisibleItems + 1) * row) << "rows shown";
+    EXPECT_GE(popup->height(), 5 * row);
+    EXPECT_LT(popup->height(), popup->screen()->availableGeometry().height() / 2);
+    EXPECT_TRUE(combo->view()->verticalScrollBar()->isVisible());
+    combo->hidePopup();
+}

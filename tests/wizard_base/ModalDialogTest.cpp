@@ -77,6 +77,18 @@ TEST(ModalDialog, EnterInTheEntryFieldRunsOnOK)
     EXPECT_EQ(dialog.windowTitle(), "IMEI Editor");
 }
 
+TEST(ModalDialog, KeepsItsSizeAndOffersNoMaximise)
+{
+    // Its controls stand at fixed pixels: a smaller box would hide them, OK and Cancel first.
+    TestDialog dialog;
+    EXPECT_EQ(dialog.size(), QSize(300, 100));
+    EXPECT_EQ(dialog.minimumSize(), QSize(300, 100));
+    EXPECT_EQ(dialog.maximumSize(), QSize(300, 100));
+    EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMaximizeButtonHint);
+    dialog.resize(200, 60);
+    EXPECT_EQ(dialog.size(), QSize(300, 100));
+}
+
 TEST(ModalDialog, EscRunsOnCancel)
 {
     TestDialog dialog;

@@ -272,11 +272,11 @@ TEST_F(ShellService, OpensAddressesAndFilesAsUrlsNeverAsCommands)
     UrlCatcher catcher;
     for (const char* scheme : {"http", "https", "file"})
         QDesktopServices::setUrlHandler(scheme, &catcher, "Open");
-    platform::ui::ShellOpen("https://signed.example.com/portal?x=1");
-    platform::ui::ShellOpen("HTTP://example.org/");
-    platform::ui::ShellOpen("IMEI_Log.txt");
-    platform::ui::ShellOpen("x; touch pwned");
-    platform::ui::ShellOpen("");
+    EXPECT_TRUE(platform::ui::ShellOpen("https://signed.example.com/portal?x=1"));
+    EXPECT_TRUE(platform::ui::ShellOpen("HTTP://example.org/"));
+    EXPECT_TRUE(platform::ui::ShellOpen("IMEI_Log.txt"));
+    EXPECT_TRUE(platform::ui::ShellOpen("x; touch pwned"));
+    EXPECT_FALSE(platform::ui::ShellOpen("")); // nothing to open
     for (const char* scheme : {"http", "https", "file"})
         QDesktopServices::unsetUrlHandler(scheme);
 

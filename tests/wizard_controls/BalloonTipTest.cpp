@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <QCursor>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QScreen>
 #include <QTest>
 
 TEST(BalloonTipLines, FiftySixCharactersPerLine)
@@ -92,19 +94,49 @@ TEST_F(BalloonTipTest, IsANonActivatingPopupOfFixedShape)
     EXPECT_FALSE(m_tip->IsShown());
 }
 
-TEST_F(BalloonTipTest, MoveOverTheToolShowsTheTrimmedTextAtTheCursor)
+TEST_F(BalloonTipTest, MoveOverTheToolShowsTheTrimmedTextBesideThePointer)
 {
     Move(m_tool, {300, 200}, "  123,456\t");
     ASSERT_TRUE(m_tip->IsShown());
-    EXPECT_EQ(m_tip->pos(), QPoint(300, 200));
+    EXPECT_EQ(m_tip->pos(),
+              CBalloonTip::PlaceBesidePointer({300, 200}, m_tool->screen()->geometry()));
+    EXPECT_FALSE(m_tip->geometry().contains(QPoint(300, 200)));
     EXPECT_EQ(m_tip->GetTipText(), "123,456");
     EXPECT_FALSE(QApplication::activeWindow() == m_tip.get());
 
     // Further moves over the tool take the new text but leave the popup where it is.
+    const QPoint first = m_tip->pos();
     Move(m_tool, {320, 210}, "789");
     EXPECT_TRUE(m_tip->IsShown());
-    EXPECT_EQ(m_tip->pos(), QPoint(300, 200));
+    EXPECT_EQ(m_tip->pos(), first);
     EXPECT_EQ(m_tip->GetTipText(), "789");
+}
+
+TEST(BalloonTipPlace, BelowThePointerOrAboveItNeverUnderItAndOnTheScreen)
+{
+    const QRect screen(0, 0, 1280, 1024);
+    const struct {
+        QPoint pointer;
+        QPoint topLeft;
+    } cases[] = {
+        {{300, 200}, {300, 220}},   // below the pointer's image
+        {{300, 834}, {300, 854}},   // the lowest place that still fits below
+        {{300, 835}, {300, 661}},   // the screen ends: above, clear of the hot spot
+        {{1000, 200}, {830, 220}},  // the right edge pulls it back onto the screen
+        {{-20, 200}, {0, 220}},     // and so does the left edge
+        {{1279, 1023}, {830, 849}}, // bottom right corner
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pointer.x() << "," << c.pointer.y());
+        const QPoint place = CBalloonTip::PlaceBesidePointer(c.pointer, screen);
+        EXPECT_EQ(place, c.topLeft);
+        const QRect popup(place, QSize(CBalloonTip::kWidth, CBalloonTip::kHeight));
+        EXPECT_FALSE(popup.contains(c.pointer));
+        EXPECT_TRUE(screen.contains(popup));
+    }
+    // On a second screen to the right of the first, the edges are that screen's.
+    EXPECT_EQ(CBalloonTip::PlaceBesidePointer({1300, 10}, QRect(1280, 0, 800, 600)),
+              QPoint(1300, 30));
 }
 
 TEST_F(BalloonTipTest, AChildOfTheToolCountsAsTheTool)
@@ -120,7 +152,8 @@ TEST_F(BalloonTipTest, MovingOffTheToolHides)
     EXPECT_FALSE(m_tip->IsShown());
     Move(m_tool, {310, 210}, "1");
     EXPECT_TRUE(m_tip->IsShown());
-    EXPECT_EQ(m_tip->pos(), QPoint(310, 210));
+    EXPECT_EQ(m_tip->pos(),
+              CBalloonTip::PlaceBesidePointer({310, 210}, m_tool->screen()->geometry()));
     Move(&m_page, {0, 0}, "1"); // the page itself is no tool either
     EXPECT_FALSE(m_tip->IsShown());
     Move(nullptr, {0, 0}, "1");
@@ -129,6 +162,7 @@ TEST_F(BalloonTipTest, MovingOffTheToolHides)
 
 TEST_F(BalloonTipTest, LeavingTheToolHidesLikeAMoveElsewhere)
 {
+    QCursor::setPos(m_other->mapToGlobal(m_other->rect().center()));
     Move(m_tool, {300, 200}, "1");
     QEvent leave(QEvent::Leave);
     m_tip->RelayEvent(m_other, &leave, "1"); // someone else's leave changes nothing
@@ -137,6 +171,22 @@ TEST_F(BalloonTipTest, LeavingTheToolHidesLikeAMoveElsewhere)
     EXPECT_FALSE(m_tip->IsShown());
     Move(m_tool, {300, 200}, "1");
     EXPECT_TRUE(m_tip->IsShown());
+}
+
+TEST_F(BalloonTipTest, ALeaveWhileThePointerStaysOverTheToolKeepsThePopup)
+{
+    // A window manager's window or grab takes the crossing: the tool gets Leave, the pointer
+    // has not moved off it.
+    const QPoint overTool = m_tool->mapToGlobal(m_tool->rect().center());
+    QCursor::setPos(overTool);
+    ASSERT_EQ(QCursor::pos(), overTool);
+    Move(m_tool, overTool, "1");
+    QEvent leave(QEvent::Leave);
+    m_tip->RelayEvent(m_tool, &leave, "1");
+    EXPECT_TRUE(m_tip->IsShown());
+    // It still goes when the pointer really moves off.
+    Move(m_other, {0, 0}, "1");
+    EXPECT_FALSE(m_tip->IsShown());
 }
 
 TEST_F(BalloonTipTest, KeysAndLeftOrRightClicksHideUntilTheMouseLeavesTheTool)
@@ -185,7 +235,8 @@ TEST_F(BalloonTipTest, BlankTextShowsNothingAndTheNextMoveTriesAgain)
     EXPECT_EQ(m_tip->GetTipText(), "");
     Move(m_tool, {330, 230}, "42");
     EXPECT_TRUE(m_tip->IsShown());
-    EXPECT_EQ(m_tip->pos(), QPoint(330, 230));
+    EXPECT_EQ(m_tip->pos(),
+              CBalloonTip::PlaceBesidePointer({330, 230}, m_tool->screen()->geometry()));
 }
 
 TEST_F(BalloonTipTest, AToolThatGoesAwayIsForgotten)

@@ -58,6 +58,25 @@ TEST_F(HyperLinkTest, OpensTheTextOfItsFirstClickEvenAfterTheTextChanges)
     EXPECT_EQ(m_link->GetURL(), "https://portal.example/sign");
 }
 
+TEST_F(HyperLinkTest, WithoutABrowserTheClickShowsTheAddress)
+{
+    m_link->setText("https://portal.example/sign");
+    QTest::mouseClick(m_link, Qt::LeftButton);
+    EXPECT_TRUE(m_ui.Messages().empty()) << "a browser was started";
+
+    m_ui.shellStarts = false;
+    QTest::mouseClick(m_link, Qt::LeftButton);
+    ASSERT_EQ(m_ui.Messages().size(), 1u);
+    const auto& message = m_ui.Messages()[0];
+    EXPECT_EQ(message.text, "No web browser could be started to open "
+                            "https://portal.example/sign. Please open this address in your "
+                            "web browser.");
+    EXPECT_EQ(message.caption, "Error");
+    EXPECT_EQ(message.style, MB_OK | MB_ICONEXCLAMATION);
+    EXPECT_EQ(message.owner, &m_parent);
+    EXPECT_EQ(m_ui.ShellOpens().size(), 2u);
+}
+
 TEST_F(HyperLinkTest, OnlyALeftReleaseInsideClicks)
 {
     m_link->setText("a");

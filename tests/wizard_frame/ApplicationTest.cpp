@@ -157,6 +157,93 @@ TEST_F(ApplicationTest, SystemCommandOpensTheAboutBox)
     EXPECT_TRUE(frame.isVisible());
 }
 
+// What a keyboard request for a context menu opened: the frame's About menu (then the About
+// box, from its one item), another menu, or nothing.
+struct MenuSeen {
+    bool aboutMenu = false;
+    bool otherMenu = false;
+    bool aboutBox = false;
+    QRect menuAt;
+};
+
+// Runs `ask` and looks at the popup it opens: the frame's menu is answered with its item and
+// the About box with OK, any other menu is closed.
+MenuSeen AskForMenu(const std::function<void()>& ask)
+{
+    MenuSeen seen;
+    QTimer::singleShot(0, [&seen] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr)
+            return;
+        seen.menuAt = menu->geometry();
+        const QList<QAction*> items = menu->actions();
+        seen.aboutMenu = items.size() == 1 && items[0]->text() == "&About Vantrel...";
+        seen.otherMenu = !seen.aboutMenu;
+        if (!seen.aboutMenu) {
+            menu->close();
+            return;
+        }
+        QTimer::singleShot(0, [&seen] {
+            auto* about = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget());
+            seen.aboutBox = about != nullptr;
+            if (about != nullptr)
+                about->Item<QPushButton>(IDOK)->click();
+        });
+        menu->setActiveAction(items[0]);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    ask();
+    QTest::qWait(0);
+    return seen;
+}
+
+TEST_F(ApplicationTest, ShiftF10AndTheMenuKeyReachTheAboutBoxFromAControlWithoutAMenu)
+{
+    CVantrelDlg frame;
+    frame.CreateFrame();
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    QWidget* browse = frame.GetPage(1)->GetDlgItem(1032); // Step 1's "..." button
+    browse->setFocus();
+    ASSERT_TRUE(browse->hasFocus());
+
+    const MenuSeen byShiftF10 =
+        AskForMenu([&] { QTest::keyClick(browse, Qt::Key_F10, Qt::ShiftModifier); });
+    EXPECT_TRUE(byShiftF10.aboutMenu);
+    EXPECT_TRUE(byShiftF10.aboutBox);
+    // A menu asked for by key opens at the control with the focus, not at the mouse (a menu
+    // that would leave the screen is moved left).
+    const QPoint middle = browse->mapToGlobal(browse->rect().center());
+    EXPECT_EQ(byShiftF10.menuAt.top(), middle.y());
+    EXPECT_LE(byShiftF10.menuAt.left(), middle.x());
+    EXPECT_GE(byShiftF10.menuAt.right(), middle.x());
+
+    // The Menu key reaches the program as a keyboard request for the context menu.
+    const MenuSeen byMenuKey = AskForMenu([&] {
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, browse->rect().center(), middle);
+        QApplication::sendEvent(browse, &request);
+    });
+    EXPECT_TRUE(byMenuKey.aboutMenu);
+    EXPECT_TRUE(byMenuKey.aboutBox);
+    EXPECT_EQ(frame.GetStep(), 1);
+}
+
+TEST_F(ApplicationTest, ShiftF10InAnEditShowsTheEditsOwnMenu)
+{
+    CVantrelDlg frame;
+    frame.CreateFrame();
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    QWidget* edit = frame.GetPage(1)->GetDlgItem(1034);
+    edit->setFocus();
+    const MenuSeen seen =
+        AskForMenu([&] { QTest::keyClick(edit, Qt::Key_F10, Qt::ShiftModifier); });
+    EXPECT_TRUE(seen.otherMenu);
+    EXPECT_FALSE(seen.aboutMenu);
+}
+
 TEST_F(ApplicationTest, BackFromStepTwoSavesItsFieldsUnchecked)
 {
     CVantrelDlg frame;
@@ -174,6 +261,16 @@ TEST_F(ApplicationTest, BackFromStepTwoSavesItsFieldsUnchecked)
     EXPECT_EQ(std::string(frame.GetRequestData()->GetAcsCertFile()).find("no-such.cer") !=
                   std::string::npos,
               true);
+}
+
+TEST_F(ApplicationTest, FrameKeepsItsSizeAndOffersNoMaximise)
+{
+    CVantrelDlg frame;
+    frame.CreateFrame();
+    const QSize size(CVantrelDlg::kWidth, CVantrelDlg::kHeight);
+    EXPECT_EQ(frame.minimumSize(), size);
+    EXPECT_EQ(frame.maximumSize(), size);
+    EXPECT_FALSE(frame.windowFlags() & Qt::WindowMaximizeButtonHint);
 }
 
 TEST_F(ApplicationTest, FramePicture)

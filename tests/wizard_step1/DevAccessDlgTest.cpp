@@ -3,6 +3,7 @@
 #include "wizard_step1/PageTestSupport.h"
 
 #include "resources/StringTable.h"
+#include "support/ScopedEnv.h"
 #include "wizard/controls/FilterEdit.h"
 #include "wizard/controls/HyperLink.h"
 #include "wizard/pages/DevAccessDlg.h"
@@ -67,6 +68,21 @@ TEST_F(DevAccessDlgTest, TypedNamesBecomeAbsoluteRequestAndConfigurationPaths)
         EXPECT_EQ(m_page->GetDlgItemText(kOutputFile), c.typed);
     }
     EXPECT_TRUE(m_ui.Messages().empty());
+}
+
+TEST_F(DevAccessDlgTest, LeadingTildeIsTheHomeFolder)
+{
+    // The home folder lies beside the working directory, so no "~" folder can hide in it.
+    const std::string home = Cwd() + "/home";
+    std::filesystem::create_directory(home);
+    const vantrel_test::ScopedEnv homeVariable("HOME", home.c_str());
+    m_page->SetDlgItemText(kOutputFile, "  ~/certs/req");
+    ASSERT_TRUE(Next(m_page));
+    EXPECT_EQ(m_record.GetCsrPath(), home + "/certs/req.csr");
+    EXPECT_EQ(m_record.GetCnfPath(), home + "/certs/req.cnf");
+    EXPECT_TRUE(std::filesystem::is_directory(home + "/certs"));
+    EXPECT_FALSE(std::filesystem::exists("~"));
+    EXPECT_EQ(m_page->GetDlgItemText(kOutputFile), "  ~/certs/req");
 }
 
 TEST_F(DevAccessDlgTest, FolderIsCreatedByNextAndNotBefore)

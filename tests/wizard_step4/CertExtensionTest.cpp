@@ -501,6 +501,13 @@ TEST_F(CertExtensionTest, ContextMenuOverTheAvailableListOnly)
         "Select All");
     EXPECT_TRUE(seen.shown);
     EXPECT_EQ(available->GetSelCount(), available->GetCount());
+
+    // Off the list the page leaves the request to the frame (whose menu has the About box).
+    QContextMenuEvent elsewhere(QContextMenuEvent::Mouse, QPoint(400, 380),
+                                page.mapToGlobal(QPoint(400, 380)));
+    elsewhere.accept();
+    EXPECT_FALSE(UseMenu([&] { QApplication::sendEvent(&page, &elsewhere); }, nullptr).shown);
+    EXPECT_FALSE(elsewhere.isAccepted());
 }
 
 TEST_F(CertExtensionTest, HoveringTheIMEIFieldShowsTheListInTheHint)

@@ -18,7 +18,10 @@
 #include <functional>
 #include <memory>
 #include <QCheckBox>
+#include <QPlainTextEdit>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QWidget>
 #include <string>
 #include <sys/inotify.h>
@@ -313,11 +316,13 @@ TEST_F(ConfirmDlgTest, CnfThatCannotBeWrittenShowsTheErrorInsteadOfTheSummary)
 {
     record.SetCnfPath((Dir() / "missing" / "req.cnf").string().c_str());
     Enter();
-    const std::string expected = std::string("There were problems creating") +
-                                 std::string(45, ' ') + "Request File. Please Check the" +
-                                 std::string(59, ' ') + "details you entered";
-    EXPECT_EQ(Result(), expected);
-    EXPECT_EQ(expected.size(), 181u);
+    // The built-in text's runs of blanks show as its line breaks: three lines whatever the
+    // font.
+    EXPECT_EQ(Result(), "There were problems creating\r\nRequest File. Please Check the\r\n"
+                        "details you entered");
+    const QTextDocument* shown = Page().Item<QPlainTextEdit>(CConfirmDlg::IDC_RESULT)->document();
+    ASSERT_EQ(shown->blockCount(), 3);
+    EXPECT_EQ(shown->findBlockByNumber(1).text(), "Request File. Please Check the");
     EXPECT_TRUE(Contains(LogTexts(), "Can not access .cnf file"));
     EXPECT_FALSE(Contains(LogTexts(), "configuration file is created successfully"));
     EXPECT_TRUE(CheckBoxEnabled());

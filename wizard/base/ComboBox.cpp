@@ -8,6 +8,11 @@ CComboBox::CComboBox(QWidget* parent, bool sorted) : QComboBox(parent), m_bSorte
 {
     setEditable(false);
     setInsertPolicy(QComboBox::NoInsert);
+    // Styles that pop a non-editable list up over its current item (Fusion, the default on
+    // X) ignore the visible-item count and let a long list such as the countries fill the
+    // screen's height; a drop-down list of a few rows that scrolls is what the page expects.
+    setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+    setMaxVisibleItems(kVisibleItems);
 }
 
 int CComboBox::AddString(const std::string& text)

@@ -7,6 +7,9 @@
 class CComboBox : public QComboBox {
     Q_OBJECT
 public:
+    // The rows that the open list shows before it scrolls.
+    static constexpr int kVisibleItems = 10;
+
     CComboBox(QWidget* parent, bool sorted);
     int AddString(const std::string& text); // its index
     void ResetContent();

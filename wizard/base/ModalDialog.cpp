@@ -9,7 +9,9 @@ CModalDialog::CModalDialog(QWidget* parent, const std::string& caption, const QS
     : QDialog(parent), CControlHost(this)
 {
     setWindowTitle(ToQt(caption));
-    resize(size);
+    // The controls stand at fixed pixels: a larger box shows bare room, a smaller one hides
+    // them (OK and Cancel first), so the window manager may neither resize nor maximise it.
+    setFixedSize(size);
     setModal(true);
 }
 

@@ -2,12 +2,15 @@
 
 #include "wizard/Text.h"
 
+#include <algorithm>
+#include <QCursor>
 #include <QEvent>
 #include <QFont>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QScreen>
 
 namespace {
 
@@ -20,6 +23,9 @@ constexpr int kTextTop = 2;
 constexpr int kLineStep = 12;
 // Small enough that lines 12 pixels apart do not overlap and 56 characters fit the width.
 constexpr int kFontPixels = 11;
+// Room left below the pointer's hot spot for the pointer's image, and the gap kept above it.
+constexpr int kBelowPointer = 20;
+constexpr int kAbovePointer = 4;
 
 } // namespace
 
@@ -85,7 +91,9 @@ void CBalloonTip::RelayEvent(QObject* target, QEvent* event, const std::string& 
         break;
     case QEvent::Leave:
         // Leaving the tool for a window that sends no mouse moves is leaving it all the same.
-        if (m_pTool != nullptr && target == m_pTool)
+        // A window manager also sends Leave when a window of its own or a grab takes the
+        // pointer's crossing: while the pointer still lies over the tool, nothing was left.
+        if (m_pTool != nullptr && target == m_pTool && !IsPointerOverTool())
             OnMouseOver(nullptr, {});
         break;
     default:
@@ -99,6 +107,23 @@ QWidget* CBalloonTip::ToolAt(QObject* target) const
         return nullptr;
     auto* widget = static_cast<QWidget*>(target);
     return widget == m_pTool || m_pTool->isAncestorOf(widget) ? m_pTool : nullptr;
+}
+
+bool CBalloonTip::IsPointerOverTool() const
+{
+    return m_pTool != nullptr && m_pTool->rect().contains(m_pTool->mapFromGlobal(QCursor::pos()));
+}
+
+QPoint CBalloonTip::PlaceBesidePointer(const QPoint& pointer, const QRect& screen)
+{
+    // A popup under the pointer would take it from the tool, which then gets Leave.
+    int top = pointer.y() + kBelowPointer;
+    if (screen.isEmpty())
+        return {pointer.x(), top};
+    if (top + kHeight - 1 > screen.bottom())
+        top = pointer.y() - kAbovePointer - kHeight;
+    const int left = std::max(screen.left(), std::min(pointer.x(), screen.right() + 1 - kWidth));
+    return {left, top};
 }
 
 void CBalloonTip::HideKeepingTool()
@@ -120,7 +145,8 @@ void CBalloonTip::OnMouseOver(QWidget* tool, const QPoint& globalPos)
     m_strTipText = TrimWhite(m_strTipText);
     if (m_strTipText.empty())
         return; // the next mouse move tries again
-    move(globalPos);
+    const QScreen* screen = tool->screen();
+    move(PlaceBesidePointer(globalPos, screen != nullptr ? screen->geometry() : QRect()));
     raise();
     show();
     m_pToolWnd = tool;

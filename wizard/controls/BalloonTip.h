@@ -1,5 +1,5 @@
-// The large hint popup of the phones page: shown at the cursor when the mouse moves over its
-// tool, hidden by a key or button press or when the mouse leaves the tool.
+// The large hint popup of the phones page: shown beside the pointer when the mouse moves over
+// its tool, hidden by a key or button press or when the mouse leaves the tool.
 #pragma once
 
 #include <QWidget>
@@ -8,6 +8,7 @@
 
 class QEvent;
 class QPoint;
+class QRect;
 
 class CBalloonTip : public QWidget {
     Q_OBJECT
@@ -25,6 +26,9 @@ public:
     const std::string& GetTipText() const { return m_strTipText; }
     // The drawn lines: 56 characters each, cut without regard to words.
     static std::vector<std::string> BreakLines(const std::string& text);
+    // The popup's top-left corner for the pointer at `pointer` on a screen of `screen`:
+    // below the pointer, or above it where the screen ends, never under it.
+    static QPoint PlaceBesidePointer(const QPoint& pointer, const QRect& screen);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -33,6 +37,8 @@ private:
     // The registered tool when `target` is that tool or lies inside it, else none.
     QWidget* ToolAt(QObject* target) const;
     void HideKeepingTool();
+    // True when the pointer lies over the registered tool.
+    bool IsPointerOverTool() const;
     void OnMouseOver(QWidget* tool, const QPoint& globalPos);
 
     QWidget* m_pTool = nullptr;    // the registered tool

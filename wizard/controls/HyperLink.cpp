@@ -1,12 +1,22 @@
 #include "wizard/controls/HyperLink.h"
 
 #include "platform/ui/Ui.h"
+#include "resources/StringTable.h"
 #include "wizard/controls/ColorRef.h"
 #include "wizard/Text.h"
 
 #include <QFont>
 #include <QMouseEvent>
 #include <QPalette>
+
+namespace {
+
+enum : int {
+    IDS_ERROR = 171,
+    IDS_NO_BROWSER = 295,
+};
+
+} // namespace
 
 CHyperLink::CHyperLink(QWidget* parent) : QLabel(parent), m_crText(kDefaultTextColor)
 {
@@ -29,8 +39,15 @@ void CHyperLink::OnClicked()
 {
     if (m_strURL.empty())
         m_strURL = FromQt(text());
-    // Whether the shell could open it is not examined: a dead link simply does nothing.
-    platform::ui::ShellOpen(m_strURL);
+    if (platform::ui::ShellOpen(m_strURL))
+        return;
+    // Without a browser the click would do nothing: the user is given the address instead.
+    std::string message = resources::LoadString(IDS_NO_BROWSER);
+    const std::size_t at = message.find("%s");
+    if (at != std::string::npos)
+        message.replace(at, 2, m_strURL);
+    platform::ui::MessageBox(window(), message, resources::LoadString(IDS_ERROR),
+                             MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CHyperLink::mouseReleaseEvent(QMouseEvent* event)

@@ -1,5 +1,5 @@
 // A text that opens its address with the shell when clicked; the address is the text the
-// link showed at its first click.
+// link showed at its first click. When no browser can be started, a message gives the address.
 #pragma once
 
 #include <QLabel>

@@ -202,8 +202,8 @@ bool CCertExtensionDlg::eventFilter(QObject* watched, QEvent* event)
 
 void CCertExtensionDlg::contextMenuEvent(QContextMenuEvent* event)
 {
-    OnContextMenu(event->globalPos());
-    event->accept();
+    // Off the list the request goes on to the frame, whose menu offers the About box.
+    event->setAccepted(OnContextMenu(event->globalPos()));
 }
 
 const std::string& CCertExtensionDlg::CapabilitySetInForce() const
@@ -462,11 +462,13 @@ void CCertExtensionDlg::OnRemoveCapability()
     UpdateControls();
 }
 
-void CCertExtensionDlg::OnContextMenu(const QPoint& screenPos)
+bool CCertExtensionDlg::OnContextMenu(const QPoint& screenPos)
 {
     const QRect listRect(m_ctlAvailable->mapToGlobal(QPoint(0, 0)), m_ctlAvailable->size());
-    if (listRect.contains(screenPos))
-        ShowCapabilityMenu(screenPos);
+    if (!listRect.contains(screenPos))
+        return false;
+    ShowCapabilityMenu(screenPos);
+    return true;
 }
 
 void CCertExtensionDlg::ShowCapabilityMenu(const QPoint& screenPos)

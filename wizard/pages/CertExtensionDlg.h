@@ -73,7 +73,8 @@ public:
     void OnEditImeis();
     void OnManufacturerCaps();
     void OnClearAll();
-    void OnContextMenu(const QPoint& screenPos);
+    // The capability menu when the position lies over the available list; false elsewhere.
+    bool OnContextMenu(const QPoint& screenPos);
     void UpdateIdCounter(int counterId);
     void UpdateControls();
 

@@ -54,7 +54,8 @@ constexpr int kLinkGapLength = 103;
 // A summary line ends as the string table's line breaks do.
 constexpr const char* kSummaryLineEnd = "\r\r\n";
 
-// The runs of blanks make the result area wrap the text into three lines.
+// The runs of blanks wrapped the text into three lines at the result area's width in the
+// layout it was written for; they show as the line breaks they stand for (BreakAtBlankRuns).
 constexpr const char* kCnfErrorText = "There were problems creating"
                                       "                                             "
                                       "Request File. Please Check the"
@@ -100,6 +101,23 @@ CAppLog* Log()
 const std::string& Text(int id)
 {
     return resources::LoadString(id);
+}
+
+// The text with each run of two or more blanks turned into a line break.
+std::string BreakAtBlankRuns(const std::string& text)
+{
+    std::string lines;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::size_t runEnd = text.find_first_not_of(' ', i);
+        const std::size_t run = (runEnd == std::string::npos ? text.size() : runEnd) - i;
+        if (run >= 2) {
+            lines += "\r\n";
+            i += run - 1;
+        } else {
+            lines += text[i];
+        }
+    }
+    return lines;
 }
 
 void AppendLabelValue(std::string& text, const std::string& label, const std::string& value)
@@ -189,7 +207,7 @@ bool CConfirmDlg::WriteCnfFile(const std::string& path)
     // A file that is missing or cut short would not say what the request holds.
     if (m_pSslStore != nullptr && m_pSslStore->WriteCnfFile(path))
         return true;
-    SetDlgItemText(IDC_RESULT, kCnfErrorText);
+    SetDlgItemText(IDC_RESULT, BreakAtBlankRuns(kCnfErrorText));
     Log()->Log(LOG_ERROR, "Can not access .cnf file");
     return false;
 }

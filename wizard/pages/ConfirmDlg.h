@@ -80,7 +80,6 @@ private:
     int ShowOutcome(CCertReqGenerator& generator);
     // The result area's text and the check box's state after a failed step; 0.
     int Fail(int messageId, bool keepCheckBox);
-    // The ".cnf" error text and its log line; false.
     void PlaceLink();
 
     CSummaryText* m_ctlInfoText = nullptr;

@@ -143,7 +143,7 @@ void CDevAccessDlg::EnsureCsrExtension(std::string& fileName)
 
 bool CDevAccessDlg::ResolveOutputPaths(const std::string& typed, OutputPaths& paths)
 {
-    const std::string name = TrimWhite(typed);
+    const std::string name = platform::ExpandHomeFolder(TrimWhite(typed));
     const std::size_t slash = name.rfind('/');
     // A name with an empty folder part ("/x") would put the file into the root folder.
     if (name.empty() || slash == 0)
