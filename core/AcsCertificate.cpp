@@ -1,26 +1,19 @@
 #include "core/AcsCertificate.h"
 
 #include "core/OpenSslHandles.h"
+#include "core/StringFunctions.h"
 #include "platform/Files.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <openssl/asn1.h>
+#include <openssl/crypto.h>
+#include <openssl/objects.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
 namespace {
-
-constexpr const char* kWhiteSpace = " \t\r\n\v\f";
-
-std::string_view Trimmed(std::string_view text)
-{
-    const std::size_t first = text.find_first_not_of(kWhiteSpace);
-    if (first == std::string_view::npos)
-        return {};
-    const std::size_t last = text.find_last_not_of(kWhiteSpace);
-    return text.substr(first, last - first + 1);
-}
 
 // A certificate is never encrypted: refusing every password request keeps the library
 // from prompting on a terminal for a PEM block with encryption headers.
@@ -46,6 +39,22 @@ bool ReadWholeFile(const char* path, std::vector<unsigned char>& contents)
     return true;
 }
 
+SubjectEntry ReadSubjectEntry(const X509_NAME_ENTRY* entry)
+{
+    SubjectEntry read;
+    const int nid = OBJ_obj2nid(X509_NAME_ENTRY_get_object(entry));
+    const char* shortName = nid != NID_undef ? OBJ_nid2sn(nid) : nullptr;
+    unsigned char* utf8 = nullptr;
+    const int length = ASN1_STRING_to_UTF8(&utf8, X509_NAME_ENTRY_get_data(entry));
+    if (shortName != nullptr && length >= 0) {
+        read.type = shortName;
+        read.value.assign(reinterpret_cast<const char*>(utf8), static_cast<std::size_t>(length));
+        read.readable = true;
+    }
+    OPENSSL_free(utf8);
+    return read;
+}
+
 } // namespace
 
 std::string JoinTrimmedLines(std::string_view text, const char* delimiters)
@@ -55,7 +64,7 @@ std::string JoinTrimmedLines(std::string_view text, const char* delimiters)
     std::size_t start = text.find_first_not_of(breaks);
     while (start != std::string_view::npos) {
         const std::size_t end = std::min(text.find_first_of(breaks, start), text.size());
-        const std::string_view line = Trimmed(text.substr(start, end - start));
+        const std::string line = TrimWhite(text.substr(start, end - start));
         result.append(line);
         start = end < text.size() ? text.find_first_not_of(breaks, end) : std::string_view::npos;
         if (start != std::string_view::npos && !line.empty())
@@ -112,4 +121,21 @@ void FreeAcsCertificate(X509* certificate)
     X509_free(certificate);
     // The library's global state stays: OpenSSL 3 frees it at exit, and the generator
     // alive beside this call still needs it.
+}
+
+AcsCertificateSubject ReadAcsCertificateSubject(const char* path)
+{
+    AcsCertificateSubject read;
+    X509* loaded = nullptr;
+    read.status = LoadAcsCertificate(path, &loaded);
+    const X509Ptr certificate(loaded);
+    if (read.status != ACS_CERT_READ)
+        return read;
+    const X509_NAME* subject = X509_get_subject_name(certificate.get());
+    const int count = X509_NAME_entry_count(subject);
+    for (int i = 0; i < count; ++i)
+        read.entries.push_back(ReadSubjectEntry(X509_NAME_get_entry(subject, i)));
+    // 0, a time that cannot be compared, counts as past.
+    read.expired = X509_cmp_current_time(X509_get0_notAfter(certificate.get())) <= 0;
+    return read;
 }

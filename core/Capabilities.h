@@ -11,12 +11,6 @@ namespace capabilities {
 inline constexpr int kUnlimited = -1;
 inline constexpr int kBitCount = 64;
 
-// The keys of the certificate extensions in the template's "[extensions_text]".
-inline constexpr const char* kImeiListKey = "1.2.826.0.1.1796587.1.1.1.1";
-inline constexpr const char* kSystemIdKey = "1.2.826.0.1.1796587.1.1.1.4";
-inline constexpr const char* kVendorIdKey = "1.2.826.0.1.1796587.1.1.1.5";
-inline constexpr const char* kCapabilityKey = "1.2.826.0.1.1796587.1.1.1.6";
-
 struct Capability {
     std::string name;
     int number;

@@ -3,6 +3,7 @@
 #include "core/AppLog.h"
 #include "core/ConfigObject.h"
 #include "core/RequestData.h"
+#include "core/SettingsNames.h"
 #include "core/StringFunctions.h"
 #include "platform/Files.h"
 #include "platform/SafeFile.h"
@@ -23,8 +24,6 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 
 constexpr const char* kTrimSet = " ,[]\t";
-constexpr const char* kSubjectSection = "[req_distinguished_name]";
-constexpr const char* kExtensionSection = "[extensions_text]";
 
 struct OidTypeRow {
     const char* oid;
@@ -32,12 +31,12 @@ struct OidTypeRow {
 };
 
 constexpr std::array<OidTypeRow, 6> kOidTypes{{
-    {"1.2.826.0.1.1796587.1.1.1.1", CCertReqGenerator::kOidTypeTextList},
-    {"1.2.826.0.1.1796587.1.1.1.2", CCertReqGenerator::kOidTypeTextList},
-    {"1.2.826.0.1.1796587.1.1.1.3", CCertReqGenerator::kOidTypeTextList},
-    {"1.2.826.0.1.1796587.1.1.1.4", CCertReqGenerator::kOidTypeNumberList},
-    {"1.2.826.0.1.1796587.1.1.1.5", CCertReqGenerator::kOidTypeNumberList},
-    {"1.2.826.0.1.1796587.1.1.1.6", CCertReqGenerator::kOidTypeBitString},
+    {oids::kImeiList, CCertReqGenerator::kOidTypeTextList},
+    {oids::kTextList2, CCertReqGenerator::kOidTypeTextList},
+    {oids::kTextList3, CCertReqGenerator::kOidTypeTextList},
+    {oids::kSystemId, CCertReqGenerator::kOidTypeNumberList},
+    {oids::kVendorId, CCertReqGenerator::kOidTypeNumberList},
+    {oids::kCapabilities, CCertReqGenerator::kOidTypeBitString},
 }};
 
 void LogError(const std::string& text)
@@ -294,7 +293,7 @@ int CCertReqGenerator::SetSubject(X509_REQ* request)
     if (name == nullptr)
         return -1;
     CConfigObject* section =
-        m_pConfig != nullptr ? m_pConfig->FindSection(kSubjectSection) : nullptr;
+        m_pConfig != nullptr ? m_pConfig->FindSection(sections::kSubject) : nullptr;
     bool encodable = true;
     if (section != nullptr) {
         for (CConfigEntry* entry = section->GetFirstEntry(); entry != nullptr;
@@ -349,7 +348,7 @@ int CCertReqGenerator::AddExtensions(X509_REQ* request)
 {
     if (m_pConfig == nullptr)
         return -1;
-    CConfigObject* section = m_pConfig->FindSection(kExtensionSection);
+    CConfigObject* section = m_pConfig->FindSection(sections::kExtensions);
     if (section != nullptr) {
         for (CConfigEntry* entry = section->GetFirstEntry(); entry != nullptr;
              entry = section->GetNextEntry())

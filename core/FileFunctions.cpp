@@ -2,21 +2,12 @@
 // creation of missing folders before a file is written.
 #include "core/RequestData.h"
 
+#include "core/StringFunctions.h"
 #include "platform/Files.h"
 
 #include <array>
 #include <cstring>
 #include <string>
-
-namespace {
-
-void TrimTrailingWhiteSpace(std::string& text)
-{
-    const std::size_t end = text.find_last_not_of(" \t\r\n");
-    text.erase(end == std::string::npos ? 0 : end + 1);
-}
-
-} // namespace
 
 bool IsFileNonEmpty(const char* path)
 {
@@ -36,7 +27,7 @@ bool CreateDirectoryPath(char* path)
     for (std::size_t next = work.find('/', 1); next != std::string::npos;
          next = work.find('/', start + 1)) {
         std::string component = work.substr(start, next - start);
-        TrimTrailingWhiteSpace(component);
+        TrimTrailingChars(component, kWhiteSpace);
         accumulated += component;
         // A folder that cannot be created shows when the caller uses the path.
         if (platform::GetShortPath(accumulated).empty())

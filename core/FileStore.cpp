@@ -2,6 +2,7 @@
 
 #include "core/AppLog.h"
 #include "core/ConfigReader.h"
+#include "core/SettingsNames.h"
 #include "core/StringFunctions.h"
 #include "platform/Files.h"
 #include "platform/SafeFile.h"
@@ -15,8 +16,9 @@ namespace {
 constexpr const char* kDefaultFileName = "SSLStoreDefault.txt";
 
 // The sections that the wizard reads or writes; any other section is not saved.
-constexpr const char* kSavedSections[] = {"[req]", "[req_distinguished_name]", "[extensions_text]",
-                                          "[extend]", "[country]"};
+constexpr const char* kSavedSections[] = {sections::kRequest, sections::kSubject,
+                                          sections::kExtensions, sections::kExtend,
+                                          sections::kCountry};
 
 bool IsSavedSection(const std::string& name)
 {
@@ -68,11 +70,11 @@ CConfigObject* CFileStore::EnsureDefaultKeys(CConfigObject* tree)
 {
     if (tree == nullptr)
         return nullptr;
-    CConfigObject* subject = EnsureSection(tree, "[req_distinguished_name]");
+    CConfigObject* subject = EnsureSection(tree, sections::kSubject);
     for (const char* key : {"C", "ST", "O", "CN"})
         EnsureKey(subject, key);
-    CConfigObject* extensions = EnsureSection(tree, "[extensions_text]");
-    for (const char* key : {"1.2.826.0.1.1796587.1.1.1.1", "1.2.826.0.1.1796587.1.1.1.6"})
+    CConfigObject* extensions = EnsureSection(tree, sections::kExtensions);
+    for (const char* key : {oids::kImeiList, oids::kCapabilities})
         EnsureKey(extensions, key);
     return tree;
 }

@@ -1,6 +1,7 @@
 #include "core/SslStore.h"
 
 #include "core/AppLog.h"
+#include "core/SettingsNames.h"
 #include "platform/Files.h"
 #include "platform/SafeFile.h"
 #include "resources/StringTable.h"
@@ -36,7 +37,7 @@ bool CSslStore::WriteCnfFile(const std::string& path)
     Log()->Log(LOG_INFO, "configuration file creation started");
 
     std::string text;
-    for (const char* name : {"[req]", "[req_distinguished_name]"}) {
+    for (const char* name : {sections::kRequest, sections::kSubject}) {
         if (CConfigObject* section = FindSection(name))
             text += section->FormatText();
     }
@@ -50,8 +51,8 @@ bool CSslStore::WriteCnfFile(const std::string& path)
 
 void CSslStore::BuildExtendSection(std::string& text)
 {
-    CConfigObject* extend = FindSection("[extend]");
-    CConfigObject* values = FindSection("[extensions_text]");
+    CConfigObject* extend = FindSection(sections::kExtend);
+    CConfigObject* values = FindSection(sections::kExtensions);
     if (extend == nullptr || values == nullptr)
         return;
     text += extend->GetName();

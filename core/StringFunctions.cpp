@@ -1,6 +1,8 @@
 #include "core/StringFunctions.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -18,15 +20,30 @@ bool InSet(char ch, const char* set)
 
 void TrimChars(std::string& text, const char* set)
 {
+    TrimTrailingChars(text, set);
+    if (set == nullptr)
+        return;
+    std::size_t begin = 0;
+    while (begin < text.size() && InSet(text[begin], set))
+        ++begin;
+    text.erase(0, begin);
+}
+
+void TrimTrailingChars(std::string& text, const char* set)
+{
     if (set == nullptr)
         return;
     std::size_t end = text.size();
     while (end > 0 && InSet(text[end - 1], set))
         --end;
-    std::size_t begin = 0;
-    while (begin < end && InSet(text[begin], set))
-        ++begin;
-    text = text.substr(begin, end - begin);
+    text.erase(end);
+}
+
+std::string TrimWhite(std::string_view text)
+{
+    std::string trimmed(text);
+    TrimChars(trimmed, kWhiteSpace);
+    return trimmed;
 }
 
 int CompareTrimmed(const char* a, const char* b)
@@ -73,4 +90,28 @@ int FindNextComma(const std::string& text, int start)
     const std::size_t from = start < 0 ? 0 : static_cast<std::size_t>(start);
     const std::size_t comma = text.find(',', from);
     return comma == std::string::npos ? length : static_cast<int>(comma);
+}
+
+std::string FormatText(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string result = FormatTextV(format, args);
+    va_end(args);
+    return result;
+}
+
+std::string FormatTextV(const char* format, va_list args)
+{
+    va_list copy;
+    va_copy(copy, args);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string result;
+    if (length > 0) {
+        result.resize(static_cast<std::size_t>(length) + 1);
+        std::vsnprintf(result.data(), result.size(), format, args);
+        result.resize(static_cast<std::size_t>(length));
+    }
+    return result;
 }

@@ -1,25 +1,15 @@
 // Conversions at the boundary between the 8-bit texts of the program's logic and Qt's
-// strings, the one white-space trim that the pages use, and the lists' letter-case order.
+// strings, the one white-space trim (TrimWhite, from the core), and the lists' letter-case
+// order.
 #pragma once
 
+#include "core/StringFunctions.h"
 #include "platform/ui/QtText.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
-
-// Removes blank, tab, LF, CR, vertical tab and form feed from both ends (and nothing else:
-// unlike QString::trimmed, a no-break space stays).
-inline std::string TrimWhite(const std::string& text)
-{
-    const char* const white = " \t\n\r\v\f";
-    const std::size_t first = text.find_first_not_of(white);
-    if (first == std::string::npos)
-        return {};
-    const std::size_t last = text.find_last_not_of(white);
-    return text.substr(first, last - first + 1);
-}
 
 // The order of sorted lists and combo boxes: bytes compared with ASCII letters folded to
 // small letters. Negative, 0 or positive.

@@ -3,6 +3,7 @@
 #include "core/AppLog.h"
 #include "core/AppStore.h"
 #include "core/RequestData.h"
+#include "core/SettingsNames.h"
 #include "core/SslStore.h"
 #include "platform/Files.h"
 #include "platform/ui/Ui.h"
@@ -260,9 +261,9 @@ int CVantrelDlg::CreatePages()
     for (const int step : kCreationOrder) {
         CConfigObject* section = nullptr;
         if (step == 3)
-            section = m_pSslTree->FindSection("[req_distinguished_name]");
+            section = m_pSslTree->FindSection(sections::kSubject);
         else if (step == 4)
-            section = m_pSslTree->FindSection("[extensions_text]");
+            section = m_pSslTree->FindSection(sections::kExtensions);
         std::unique_ptr<CDialogPage> page(NewPage(step, section));
         if (!page || dynamic_cast<CWizardPage*>(page.get()) == nullptr || !page->Create(this))
             return 0;

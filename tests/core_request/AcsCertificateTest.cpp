@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -144,6 +145,129 @@ TEST_F(AcsCertificateTest, PemTextRefusesOtherFormatsAndUnreadableFiles)
     EXPECT_EQ(GetAcsCertificateText("missing.cer", text, "PEM"), -1);
     EXPECT_EQ(GetAcsCertificateText("empty.cer", text, "PEM"), -1);
     EXPECT_EQ(text, std::vector<char>{'x'}) << "left untouched on failure";
+}
+
+// ---- Subject and expiry ------------------------------------------------------------------
+
+struct Attribute {
+    const char* type; // a short name or a dotted OID
+    int stringType;   // MBSTRING_UTF8, or an ASN.1 string type for the bytes as they are
+    std::string bytes;
+};
+
+// A self-signed certificate with the subject, valid from `notBefore` to `notAfter` seconds
+// from now, as DER.
+std::string CertificateWith(const std::vector<Attribute>& subject, long notBefore = -3600,
+                            long notAfter = 86400)
+{
+    const EvpPkeyPtr key(EVP_EC_gen("P-256"));
+    const X509Ptr certificate(X509_new());
+    X509* x = certificate.get();
+    X509_set_version(x, 2);
+    X509_gmtime_adj(X509_getm_notBefore(x), notBefore);
+    X509_gmtime_adj(X509_getm_notAfter(x), notAfter);
+    X509_NAME* name = X509_get_subject_name(x);
+    for (const Attribute& attribute : subject) {
+        const Asn1ObjectPtr type(OBJ_txt2obj(attribute.type, 0));
+        EXPECT_EQ(X509_NAME_add_entry_by_OBJ(
+                      name, type.get(), attribute.stringType,
+                      reinterpret_cast<const unsigned char*>(attribute.bytes.data()),
+                      static_cast<int>(attribute.bytes.size()), -1, 0),
+                  1)
+            << attribute.type;
+    }
+    X509_set_issuer_name(x, name);
+    X509_set_pubkey(x, key.get());
+    EXPECT_GT(X509_sign(x, key.get(), EVP_sha256()), 0);
+    return CertificateDer(x);
+}
+
+using Entries = std::vector<std::tuple<std::string, std::string, bool>>;
+
+Entries EntriesOf(const AcsCertificateSubject& read)
+{
+    Entries entries;
+    for (const SubjectEntry& entry : read.entries)
+        entries.emplace_back(entry.type, entry.value, entry.readable);
+    return entries;
+}
+
+class AcsSubjectTest : public vantrel_test::TempDirTest {};
+
+TEST_F(AcsSubjectTest, EntriesComeOneByOneInTheCertificatesOrder)
+{
+    WriteBytes("acs.cer", CertificateWith({{"ST", MBSTRING_UTF8, "Bavaria"},
+                                           {"C", MBSTRING_UTF8, "DE"},
+                                           {"CN", MBSTRING_UTF8, "acme\nCN=evil"},
+                                           {"O", MBSTRING_UTF8, "Acme, CN=x"},
+                                           {"L", MBSTRING_UTF8, "M\xC3\xBCnchen"},
+                                           {"OU", V_ASN1_BMPSTRING, std::string("\0M\0\xFC", 4)},
+                                           {"serialNumber", MBSTRING_UTF8, "123"}}));
+    const AcsCertificateSubject read = ReadAcsCertificateSubject("acs.cer");
+    EXPECT_EQ(read.status, ACS_CERT_READ);
+    EXPECT_EQ(EntriesOf(read), (Entries{{"ST", "Bavaria", true},
+                                        {"C", "DE", true},
+                                        {"CN", "acme\nCN=evil", true},
+                                        {"O", "Acme, CN=x", true},
+                                        {"L", "M\xC3\xBCnchen", true},
+                                        {"OU", "M\xC3\xBC", true},
+                                        {"serialNumber", "123", true}}));
+    EXPECT_FALSE(read.expired);
+}
+
+TEST_F(AcsSubjectTest, EntryOfATypeWithoutShortNameIsUnreadable)
+{
+    WriteBytes("acs.cer", CertificateWith({{"C", MBSTRING_UTF8, "DE"},
+                                           {"1.2.3.4", MBSTRING_UTF8, "unknown type"},
+                                           {"CN", MBSTRING_UTF8, "after"}}));
+    const AcsCertificateSubject read = ReadAcsCertificateSubject("acs.cer");
+    EXPECT_EQ(read.status, ACS_CERT_READ);
+    EXPECT_EQ(EntriesOf(read),
+              (Entries{{"C", "DE", true}, {"", "", false}, {"CN", "after", true}}));
+}
+
+TEST_F(AcsSubjectTest, ExpiredWhenTheEndOfValidityHasPassed)
+{
+    const struct {
+        const char* what;
+        long notBefore;
+        long notAfter;
+        bool expired;
+    } cases[] = {
+        {"valid", -3600, 86400, false},
+        {"ended an hour ago", -7200, -3600, true},
+        {"not yet valid", 86400, 2 * 86400, false},
+    };
+    for (const auto& c : cases) {
+        WriteBytes("acs.pem",
+                   CertificateWith({{"CN", MBSTRING_UTF8, "acme"}}, c.notBefore, c.notAfter));
+        const AcsCertificateSubject read = ReadAcsCertificateSubject("acs.pem");
+        EXPECT_EQ(read.status, ACS_CERT_READ) << c.what;
+        EXPECT_EQ(read.expired, c.expired) << c.what;
+        EXPECT_EQ(read.entries.size(), 1U) << c.what;
+    }
+}
+
+TEST_F(AcsSubjectTest, FilesThatAreNotReadGiveTheirCodeAndNoEntries)
+{
+    WriteBytes("empty.cer", "");
+    WriteBytes("damaged.cer",
+               "-----BEGIN CERTIFICATE-----\nnot base64\n-----END CERTIFICATE-----\n");
+    // The library decodes no name whose value does not convert to UTF-8.
+    WriteBytes("not-utf8.cer", CertificateWith({{"O", V_ASN1_UTF8STRING, "\xFF\xFE"}}));
+    const std::pair<const char*, int> files[] = {
+        {"missing.cer", ACS_CERT_CANNOT_OPEN},
+        {"empty.cer", ACS_CERT_EMPTY},
+        {"damaged.cer", ACS_CERT_UNREADABLE},
+        {"not-utf8.cer", ACS_CERT_UNREADABLE},
+    };
+    for (const auto& [name, code] : files) {
+        const AcsCertificateSubject read = ReadAcsCertificateSubject(name);
+        EXPECT_EQ(read.status, code) << name;
+        EXPECT_TRUE(read.entries.empty()) << name;
+        EXPECT_FALSE(read.expired) << name;
+    }
+    EXPECT_EQ(ReadAcsCertificateSubject(nullptr).status, ACS_CERT_CANNOT_OPEN);
 }
 
 TEST(JoinTrimmedLinesTest, Examples)

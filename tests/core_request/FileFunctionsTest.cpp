@@ -65,9 +65,9 @@ TEST_F(FileFunctionsTest, ExistingPathIsLeftAsItIs)
 
 TEST_F(FileFunctionsTest, TrailingWhiteSpaceOfEachComponentGoes)
 {
-    EXPECT_EQ(CreatePath("work \t/keys\r\n"), "work/keys");
+    EXPECT_EQ(CreatePath("work \t\v/keys\f\r\n"), "work/keys");
     EXPECT_TRUE(fs::is_directory("work/keys"));
-    EXPECT_FALSE(fs::exists("work \t"));
+    EXPECT_FALSE(fs::exists("work \t\v"));
     // Leading white space belongs to the name.
     EXPECT_EQ(CreatePath(" lead/ in"), " lead/ in");
     EXPECT_TRUE(fs::is_directory(" lead/ in"));

@@ -42,6 +42,37 @@ TEST(TrimCharsTest, DropsSetCharactersAtBothEndsOnly)
     }
 }
 
+TEST(TrimWhiteTest, DropsTheSixWhiteSpaceCharactersAtBothEndsOnly)
+{
+    const std::pair<std::string, std::string> rows[] = {
+        {" \t\n\r\v\fvalue \t\n\r\v\f", "value"},
+        {"  inner  blanks\tstay  ", "inner  blanks\tstay"},
+        {"\xC2\xA0no-break space\xC2\xA0", "\xC2\xA0no-break space\xC2\xA0"},
+        {" \r\n\t ", ""},
+        {"", ""},
+        {std::string("\0 zero \0", 8), std::string("\0 zero \0", 8)},
+    };
+    for (const auto& [text, expected] : rows)
+        EXPECT_EQ(TrimWhite(text), expected) << "'" << text << "'";
+}
+
+TEST(TrimTrailingCharsTest, KeepsTheStart)
+{
+    std::string text = " \tname \t";
+    TrimTrailingChars(text, kWhiteSpace);
+    EXPECT_EQ(text, " \tname");
+    TrimTrailingChars(text, nullptr);
+    EXPECT_EQ(text, " \tname");
+}
+
+TEST(FormatTextTest, PrintsAsPrintfWhateverTheLength)
+{
+    EXPECT_EQ(FormatText("Added [%d] of %s", 3, "imeis.txt"), "Added [3] of imeis.txt");
+    EXPECT_EQ(FormatText("%s", ""), "");
+    const std::string path(5000, 'p');
+    EXPECT_EQ(FormatText("Log file     : %s\n", path.c_str()), "Log file     : " + path + "\n");
+}
+
 struct CompareCase {
     const char* a;
     const char* b;

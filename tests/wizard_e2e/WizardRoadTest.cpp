@@ -3,8 +3,8 @@
 #include "wizard_step5/Step5Support.h"
 
 #include "core/AppLog.h"
-#include "core/Capabilities.h"
 #include "core/RequestData.h"
+#include "core/SettingsNames.h"
 #include "resources/StringTable.h"
 #include "wizard/base/ComboBox.h"
 #include "wizard/base/DialogPage.h"
@@ -31,8 +31,8 @@ using vantrel_test::LogTexts;
 constexpr const char* kPassPhrase = "Road-Phrase-42";
 constexpr const char* kAcsPassPhrase = "Acs-Road-Phrase-9";
 constexpr const char* kImei = "123456789012345";
-constexpr const char* kImeiKey = capabilities::kImeiListKey;
-constexpr const char* kCapsKey = capabilities::kCapabilityKey;
+constexpr const char* kImeiKey = oids::kImeiList;
+constexpr const char* kCapsKey = oids::kCapabilities;
 
 // Control ids of the pages, as a person finds them.
 enum : int {

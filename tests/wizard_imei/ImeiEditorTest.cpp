@@ -34,28 +34,17 @@ struct ValidateCase {
     bool duplicate;
 };
 
+// The syntax itself is the core's (imei::IsValidImei); the editor adds the list's repeats.
 TEST_F(ImeiEditorTest, ValidateImeiAppliesTheSyntaxRuleAndFlagsHeldIMEIs)
 {
     const ValidateCase cases[] = {
-        {"12345678901234", false, false},        // 14 digits
-        {"123456789012345", true, true},         // 15 digits, in the list
-        {"123456789012346", true, false},        // 15 digits
-        {"12345678901234567890", true, false},   // 20 digits
-        {"123456789012345678901", false, false}, // 21 digits
-        {"12345678-123456-1", true, true},       // the list holds it
-        {"12345678-123456-1-12", true, false},   // three dashes, 20 characters
-        {"12345678-123456-", true, false},       // 16
-        {"12345678-123456-1234", true, false},   // 20
-        {"12345678-123456-1-1", false, false},   // three dashes, 19 characters
-        {"12345678-1234567890", false, false},   // exactly one dash
-        {"1234567-81234567-12", false, false},   // first dash at index 7
-        {"12345678-12345-67890", false, false},  // second dash at index 14
-        {"12345678-123456-1--1", false, false},  // a fourth dash
-        {"123456789 12345678", false, false},    // a blank inside
-        {" 123456789012345", false, false},      // a blank in front: not trimmed here
-        {"12345678901234A", false, false},       // a letter
-        {"1234567890123-4", false, false},       // one dash elsewhere
-        {"12345678901234", false, false},        // invalid although the list holds it
+        {"123456789012345", true, true},       // 15 digits, in the list
+        {"123456789012346", true, false},      // 15 digits
+        {"12345678-123456-1", true, true},     // the list holds it
+        {"12345678-123456-1-12", true, false}, // three dashes, 20 characters
+        {"12345678-1234567890", false, false}, // exactly one dash
+        {" 123456789012345", false, false},    // a blank in front: not trimmed here
+        {"12345678901234", false, false},      // invalid although the list holds it
         {"", false, false},
     };
     record.SetAcsPubId(true);
@@ -72,9 +61,6 @@ TEST_F(ImeiEditorTest, ValidateImeiAppliesTheSyntaxRuleAndFlagsHeldIMEIs)
         EXPECT_TRUE(dlg.ValidateImei("123456789012346", duplicate));
         EXPECT_TRUE(duplicate);
     });
-    EXPECT_TRUE(CImeiEditorDlg::IsImeiText(""));
-    EXPECT_TRUE(CImeiEditorDlg::IsImeiText("0123456789-"));
-    EXPECT_FALSE(CImeiEditorDlg::IsImeiText("12a"));
 }
 
 struct LimitCase {

@@ -8,10 +8,10 @@
 #include "core/AppStore.h"
 #include "core/ConfigObject.h"
 #include "core/RequestData.h"
+#include "core/SettingsNames.h"
 #include "core/SslStore.h"
 #include "resources/StringTable.h"
 #include "support/ProcessSupport.h"
-#include "core/Capabilities.h"
 #include "wizard/pages/ConfirmDlg.h"
 #include "wizard/VantrelDlg.h"
 
@@ -53,7 +53,7 @@ struct Scene {
         record.SetKeyPassword(kPassPhrase);
         ssl.FindEntry("[req_distinguished_name]", "C")->SetValue("FI");
         ssl.FindEntry("[req_distinguished_name]", "CN")->SetValue("Acme Developer");
-        ssl.FindEntry("[extensions_text]", capabilities::kImeiListKey)->SetValue("123456789012345");
+        ssl.FindEntry("[extensions_text]", oids::kImeiList)->SetValue("123456789012345");
         host = std::make_unique<QWidget>();
         page = new CConfirmDlg(&record, &ssl, &app, nullptr);
         page->Create(host.get());

@@ -7,8 +7,8 @@
 
 #include "core/AppLog.h"
 #include "core/AppStore.h"
-#include "core/Capabilities.h"
 #include "core/RequestData.h"
+#include "core/SettingsNames.h"
 #include "core/SslStore.h"
 #include "resources/Addresses.h"
 #include "resources/StringTable.h"
@@ -166,8 +166,8 @@ TEST_F(CertExtensionTest, EntryRestoresTheStoredSelectionUnderEachSet)
         {true, true, {"CommDD", "PowerMgmt", "Tcb", "UserEnvironment"}, 16, {"AllFiles", "Drm"}},
     };
     for (const SetCase& c : cases) {
-        SetKey(Page::kKeyImeis, MakeImei(5));
-        SetKey(Page::kKeyCapabilities, Bits({0, 1, 2, 19, 40}));
+        SetKey(oids::kImeiList, MakeImei(5));
+        SetKey(oids::kCapabilities, Bits({0, 1, 2, 19, 40}));
         record.SetAcsPubId(c.acsPubId);
         Page& page = MakePage();
         page.CheckDlgButton(Page::IDC_MANUFACTURER_CAPS, c.manufacturer);
@@ -190,16 +190,16 @@ TEST_F(CertExtensionTest, EntryRestoresTheStoredSelectionUnderEachSet)
 
 TEST_F(CertExtensionTest, FirstEntryWithoutAcsClearsAStoredListSilently)
 {
-    SetKey(Page::kKeyImeis, MakeImeiList(3));
+    SetKey(oids::kImeiList, MakeImeiList(3));
     record.SetAcsPubId(false);
     Page& page = Enter();
     EXPECT_EQ(theImeiList, "");
-    EXPECT_EQ(Key(Page::kKeyImeis), "");
+    EXPECT_EQ(Key(oids::kImeiList), "");
     EXPECT_EQ(page.GetDlgItemText(Page::IDC_IMEIS), "");
     EXPECT_TRUE(ui.Messages().empty());
 
     // With an ACS Publisher ID the list stays.
-    SetKey(Page::kKeyImeis, MakeImeiList(3));
+    SetKey(oids::kImeiList, MakeImeiList(3));
     record.SetAcsPubId(true);
     m_page.reset();
     Page& second = Enter();
@@ -210,7 +210,7 @@ TEST_F(CertExtensionTest, FirstEntryWithoutAcsClearsAStoredListSilently)
 
 TEST_F(CertExtensionTest, LaterEntriesWarnAboutListsOverTheLimit)
 {
-    SetKey(Page::kKeyImeis, MakeImeiList(2));
+    SetKey(oids::kImeiList, MakeImeiList(2));
     record.SetAcsPubId(true);
     Page& page = Enter();
     EXPECT_TRUE(ui.Messages().empty());
@@ -226,7 +226,7 @@ TEST_F(CertExtensionTest, LaterEntriesWarnAboutListsOverTheLimit)
 
     ui.Clear();
     record.SetAcsPubId(true);
-    SetKey(Page::kKeyImeis, MakeImeiList(1001));
+    SetKey(oids::kImeiList, MakeImeiList(1001));
     page.OnEnterPage();
     ASSERT_EQ(ui.Messages().size(), 1u);
     EXPECT_EQ(ui.Messages()[0].text, resources::LoadString(210));
@@ -324,12 +324,12 @@ TEST_F(CertExtensionTest, AddRemoveAndClearAllMoveBetweenTheLists)
 TEST_F(CertExtensionTest, LongListsShowTheirFirstThirtyIMEIs)
 {
     record.SetAcsPubId(true);
-    SetKey(Page::kKeyImeis, MakeImeiList(31));
+    SetKey(oids::kImeiList, MakeImeiList(31));
     Page& page = Enter();
     EXPECT_EQ(page.GetDlgItemText(Page::IDC_IMEIS), MakeImeiList(30) + ", ... , ...");
     EXPECT_EQ(page.GetDlgItemText(Page::IDC_IMEI_COUNTER), "[31] IDs entered");
 
-    SetKey(Page::kKeyImeis, MakeImeiList(30));
+    SetKey(oids::kImeiList, MakeImeiList(30));
     page.OnEnterPage();
     EXPECT_EQ(page.GetDlgItemText(Page::IDC_IMEIS), MakeImeiList(30));
     EXPECT_EQ(page.GetDlgItemText(Page::IDC_IMEI_COUNTER), "[30] IDs entered");
@@ -391,25 +391,25 @@ TEST_F(CertExtensionTest, SaveWritesTheListAndTheCapabilityString)
     page.OnAddCapability();
     theImeiList = MakeImeiList(2);
     page.SaveToStore();
-    EXPECT_EQ(Key(Page::kKeyImeis), MakeImeiList(2));
+    EXPECT_EQ(Key(oids::kImeiList), MakeImeiList(2));
     const std::string publisherBits = "011111011110" + std::string(8, '1') + std::string(44, '0');
-    EXPECT_EQ(Key(Page::kKeyCapabilities), publisherBits);
-    EXPECT_EQ(Key(Page::kKeyCapabilities).size(), 64u);
+    EXPECT_EQ(Key(oids::kCapabilities), publisherBits);
+    EXPECT_EQ(Key(oids::kCapabilities).size(), 64u);
     EXPECT_EQ(page.GetDlgItemText(Page::IDC_IMEIS), "Updating...");
-    EXPECT_EQ(Key(Page::kKeySystemId), "<none>");
-    EXPECT_EQ(Key(Page::kKeyVendorId), "<none>");
+    EXPECT_EQ(Key(oids::kSystemId), "<none>");
+    EXPECT_EQ(Key(oids::kVendorId), "<none>");
     EXPECT_NE(Log().find("[Info] Devices and Capabilities data is saved"), std::string::npos);
 
     // A hand-edited template's System ID and Vendor ID keys get the (empty) hidden edits.
-    m_section->AddEntry(std::make_unique<CConfigEntry>(Page::kKeySystemId, "old"));
-    m_section->AddEntry(std::make_unique<CConfigEntry>(Page::kKeyVendorId, "old"));
+    m_section->AddEntry(std::make_unique<CConfigEntry>(oids::kSystemId, "old"));
+    m_section->AddEntry(std::make_unique<CConfigEntry>(oids::kVendorId, "old"));
     page.OnLeavePage();
-    EXPECT_EQ(Key(Page::kKeySystemId), "");
-    EXPECT_EQ(Key(Page::kKeyVendorId), "");
+    EXPECT_EQ(Key(oids::kSystemId), "");
+    EXPECT_EQ(Key(oids::kVendorId), "");
     EXPECT_NE(Log().find("[Info] Exiting CertExtension Dialog.."), std::string::npos);
 
     // The next entry brings the same selection back; a bit outside the set selects nothing.
-    SetKey(Page::kKeyCapabilities, "1" + publisherBits.substr(1));
+    SetKey(oids::kCapabilities, "1" + publisherBits.substr(1));
     page.OnEnterPage();
     EXPECT_EQ(page.GetSelectedList()->GetCount(), 17);
     EXPECT_EQ(page.GetAvailableList()->GetCount(), 0);
@@ -513,7 +513,7 @@ TEST_F(CertExtensionTest, ContextMenuOverTheAvailableListOnly)
 TEST_F(CertExtensionTest, HoveringTheIMEIFieldShowsTheListInTheHint)
 {
     record.SetAcsPubId(true);
-    SetKey(Page::kKeyImeis, MakeImeiList(3));
+    SetKey(oids::kImeiList, MakeImeiList(3));
     Page& page = Enter();
     QWidget* field = page.GetDlgItem(Page::IDC_IMEIS);
     QMouseEvent move(QEvent::MouseMove, QPointF(10, 5), field->mapToGlobal(QPointF(10, 5)),
@@ -531,7 +531,7 @@ TEST_F(CertExtensionTest, HoveringTheIMEIFieldShowsTheListInTheHint)
 TEST_F(CertExtensionTest, EditorResultReplacesTheListOnlyOnOK)
 {
     record.SetAcsPubId(true);
-    SetKey(Page::kKeyImeis, "2,1");
+    SetKey(oids::kImeiList, "2,1");
     Page& page = Enter();
 
     bool unlimitedLimit = true;
@@ -559,14 +559,14 @@ TEST_F(CertExtensionTest, EditorResultReplacesTheListOnlyOnOK)
     EXPECT_EQ(theImeiList, "1,2," + MakeImei(9));
     EXPECT_EQ(page.GetDlgItemText(Page::IDC_IMEIS), "1,2," + MakeImei(9));
     EXPECT_EQ(page.GetDlgItemText(Page::IDC_IMEI_COUNTER), "[3] IDs entered");
-    EXPECT_EQ(Key(Page::kKeyImeis), "2,1"); // the section changes with the next save
+    EXPECT_EQ(Key(oids::kImeiList), "2,1"); // the section changes with the next save
 }
 
 TEST_F(CertExtensionTest, PagePicture)
 {
     record.SetAcsPubId(true);
-    SetKey(Page::kKeyImeis, MakeImeiList(31));
-    SetKey(Page::kKeyCapabilities, Bits({2, 4, 5, 13}));
+    SetKey(oids::kImeiList, MakeImeiList(31));
+    SetKey(oids::kCapabilities, Bits({2, 4, 5, 13}));
     Page& page = Enter();
     const char* folder = std::getenv("VANTREL_SCREENSHOT_DIR");
     const std::filesystem::path out = folder != nullptr ? std::filesystem::path(folder) : Dir();

@@ -6,9 +6,9 @@
 #include "core/AcsCertificate.h"
 #include "core/AppLog.h"
 #include "core/AppStore.h"
-#include "core/Capabilities.h"
 #include "core/ConfigObject.h"
 #include "core/RequestData.h"
+#include "core/SettingsNames.h"
 #include "core/SslStore.h"
 #include "resources/StringTable.h"
 #include "wizard/pages/ConfirmDlg.h"
@@ -36,8 +36,8 @@ using vantrel_test::Bits;
 using vantrel_test::FakeUi;
 using vantrel_test::LogTexts;
 
-constexpr const char* kImeiKey = capabilities::kImeiListKey;
-constexpr const char* kCapsKey = capabilities::kCapabilityKey;
+constexpr const char* kImeiKey = oids::kImeiList;
+constexpr const char* kCapsKey = oids::kCapabilities;
 constexpr const char* kPassPhrase = "S3cret-Phrase";
 constexpr const char* kAcsPassPhrase = "Acs-Phrase-77";
 constexpr const char* kImei = "123456789012345";

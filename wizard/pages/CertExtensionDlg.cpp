@@ -3,6 +3,7 @@
 #include "core/AppLog.h"
 #include "core/Capabilities.h"
 #include "core/RequestData.h"
+#include "core/SettingsNames.h"
 #include "resources/StringTable.h"
 #include "wizard/base/ListBox.h"
 #include "wizard/controls/BalloonTip.h"
@@ -294,7 +295,7 @@ int CCertExtensionDlg::LoadFromStore()
         SelectAllText(IDC_IMEIS);
     }
 
-    GetSectionValue(theImeiList, kKeyImeis);
+    GetSectionValue(theImeiList, oids::kImeiList);
     if (!theImeiList.empty()) {
         Repaint();
         const int count = CountItems(theImeiList);
@@ -306,11 +307,11 @@ int CCertExtensionDlg::LoadFromStore()
                            MB_ICONEXCLAMATION | MB_OK);
         } else if (count > 1 && !acsPubId) {
             // A new cycle without an ACS Publisher ID starts from no IMEIs, silently.
-            SetSectionValue("", kKeyImeis);
+            SetSectionValue("", oids::kImeiList);
         }
     }
     m_bLoaded = true;
-    GetSectionValue(theImeiList, kKeyImeis);
+    GetSectionValue(theImeiList, oids::kImeiList);
     ShowImeiList();
 
     FillCapabilityList(true);
@@ -318,7 +319,7 @@ int CCertExtensionDlg::LoadFromStore()
     EnableWindow(IDC_VENDOR_ID, false);
 
     std::string bits;
-    GetSectionValue(bits, kKeyCapabilities);
+    GetSectionValue(bits, oids::kCapabilities);
     if (bits.empty()) {
         CAppLog::GetInstance()->Log(LOG_ERROR, "%s", kNoCapabilitiesLog);
     } else {
@@ -349,10 +350,10 @@ void CCertExtensionDlg::SaveToStore()
         names.push_back(m_ctlSelected->GetText(index));
     m_szCapBits = capabilities::BuildCapabilityString(names, CapabilitySetInForce());
 
-    SetSectionValue(m_szCapBits, kKeyCapabilities);
-    SetSectionValue(theImeiList, kKeyImeis);
-    SetSectionValue(GetDlgItemText(IDC_SYSTEM_ID), kKeySystemId);
-    SetSectionValue(GetDlgItemText(IDC_VENDOR_ID), kKeyVendorId);
+    SetSectionValue(m_szCapBits, oids::kCapabilities);
+    SetSectionValue(theImeiList, oids::kImeiList);
+    SetSectionValue(GetDlgItemText(IDC_SYSTEM_ID), oids::kSystemId);
+    SetSectionValue(GetDlgItemText(IDC_VENDOR_ID), oids::kVendorId);
     CAppLog::GetInstance()->LogInfo("Devices and Capabilities data is saved");
     EndBusy();
 }

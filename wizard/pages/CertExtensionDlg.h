@@ -2,7 +2,6 @@
 // capabilities that it shall grant, kept in the template section "[extensions_text]".
 #pragma once
 
-#include "core/Capabilities.h"
 #include "platform/ui/Ui.h"
 #include "wizard/base/DialogPage.h"
 #include "wizard/PageContext.h"
@@ -57,11 +56,6 @@ public:
     };
     // Commands of the available list's context menu.
     enum : int { ID_SELECT_ALL = 32771, ID_UNSELECT_ALL = 1201 };
-
-    static constexpr const char* kKeyImeis = capabilities::kImeiListKey;
-    static constexpr const char* kKeySystemId = capabilities::kSystemIdKey;
-    static constexpr const char* kKeyVendorId = capabilities::kVendorIdKey;
-    static constexpr const char* kKeyCapabilities = capabilities::kCapabilityKey;
 
     CCertExtensionDlg(CRequestData* record, CSslStore* sslStore, CAppStore* appStore,
                       CConfigObject* section, QWidget* parent = nullptr);

@@ -3,10 +3,10 @@
 #include "core/AcsCertificate.h"
 #include "core/AppLog.h"
 #include "core/AppStore.h"
-#include "core/Capabilities.h"
 #include "core/CertReqGenerator.h"
 #include "core/ConfigReader.h"
 #include "core/RequestData.h"
+#include "core/SettingsNames.h"
 #include "core/SslStore.h"
 #include "platform/Files.h"
 #include "platform/ui/Ui.h"
@@ -215,23 +215,21 @@ bool CConfirmDlg::WriteCnfFile(const std::string& path)
 void CConfirmDlg::ShowSummary(const std::string& path)
 {
     // The summary is built from the tree; the file is only checked to be readable.
-    FILE* file = platform::OpenTextFile(path, "r");
-    if (file == nullptr) {
+    if (!platform::IsReadableFile(path)) {
         const std::string& message = Text(IDS_NO_CNF);
         SetDlgItemText(IDC_RESULT, message);
         Log()->Log(LOG_ERROR, "%s", message.c_str());
         return;
     }
-    std::fclose(file);
 
     std::string text;
     const CRequestData* record = m_pRequestData;
     text += Text(IDS_CSR_FILE) + TrimWhite(record->GetCsrPath()) + kSummaryLineEnd;
     const char* keyFile = record->HasAcsPubId() ? record->GetAcsKeyFile() : record->GetKeyFile();
     text += Text(IDS_KEY_FILE) + TrimWhite(keyFile) + kSummaryLineEnd;
-    if (CConfigObject* subject = m_pSslStore->FindSection("[req_distinguished_name]"))
+    if (CConfigObject* subject = m_pSslStore->FindSection(sections::kSubject))
         AppendPersonalSummary(text, subject);
-    if (CConfigObject* extensions = m_pSslStore->FindSection("[extensions_text]"))
+    if (CConfigObject* extensions = m_pSslStore->FindSection(sections::kExtensions))
         AppendExtensionSummary(text, extensions);
 
     SetDlgItemText(IDC_RESULT, "Updating...");
@@ -256,8 +254,8 @@ void CConfirmDlg::AppendPersonalSummary(std::string& text, CConfigObject* sectio
 
 void CConfirmDlg::AppendExtensionSummary(std::string& text, CConfigObject* section)
 {
-    AppendSummaryLine(text, section, capabilities::kImeiListKey, Text(IDS_IMEIS));
-    if (const CConfigEntry* bits = section->FindEntry(capabilities::kCapabilityKey))
+    AppendSummaryLine(text, section, oids::kImeiList, Text(IDS_IMEIS));
+    if (const CConfigEntry* bits = section->FindEntry(oids::kCapabilities))
         AppendLabelValue(text, Text(IDS_CAPABILITIES),
                          CapabilityNamesFromBits(TrimWhite(bits->GetValue())));
 }
@@ -272,7 +270,7 @@ void CConfirmDlg::AppendSummaryLine(std::string& text, CConfigObject* section, c
 std::string CConfirmDlg::CountryNameFromCode(const std::string& code) const
 {
     CConfigObject* countries =
-        m_pAppStore != nullptr ? m_pAppStore->FindSection("[country]") : nullptr;
+        m_pAppStore != nullptr ? m_pAppStore->FindSection(sections::kCountry) : nullptr;
     if (countries == nullptr)
         return code;
     for (const CConfigEntry* entry = countries->GetFirstEntry(); entry != nullptr;

@@ -1,6 +1,8 @@
 #include "wizard/pages/ImeiEditorDlg.h"
 
 #include "core/Capabilities.h"
+#include "core/ImeiFiles.h"
+#include "core/StringFunctions.h"
 #include "resources/StringTable.h"
 #include "wizard/base/FramePacer.h"
 #include "wizard/base/ListBox.h"
@@ -13,8 +15,8 @@
 
 namespace {
 
-constexpr int kMinImeiLength = 15;
-constexpr int kMaxImeiLength = 20;
+constexpr int kMinImeiLength = static_cast<int>(imei::kMinLength);
+constexpr int kMaxImeiLength = static_cast<int>(imei::kMaxLength);
 constexpr int kRepaintEvery = 100;
 constexpr const char* kDuplicateText = "Duplicate IMEI!";
 
@@ -79,16 +81,7 @@ std::string CImeiEditorDlg::Format(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string result;
-    if (length > 0) {
-        result.resize(static_cast<std::size_t>(length) + 1);
-        std::vsnprintf(result.data(), result.size(), format, args);
-        result.resize(static_cast<std::size_t>(length));
-    }
+    std::string result = FormatTextV(format, args);
     va_end(args);
     return result;
 }
@@ -104,37 +97,9 @@ int CImeiEditorDlg::GetImeiLimit() const
     return capabilities::ImeiLimit(HasAcsPubId(), m_bUnlimited);
 }
 
-bool CImeiEditorDlg::IsImeiChar(char c)
-{
-    return (c >= '0' && c <= '9') || c == '-';
-}
-
-bool CImeiEditorDlg::IsImeiText(const std::string& text)
-{
-    for (const char c : text) {
-        if (!IsImeiChar(c))
-            return false;
-    }
-    return true;
-}
-
 bool CImeiEditorDlg::ValidateImei(const std::string& text, bool& duplicate) const
 {
-    const int length = static_cast<int>(text.size());
-    if (length < kMinImeiLength || length > kMaxImeiLength)
-        return false;
-    // Dashes may stand only at the 9th, 16th and 18th places, in this order.
-    constexpr std::size_t kDashPlaces[] = {8, 15, 17};
-    std::size_t dashes = 0;
-    for (std::size_t pos = text.find('-'); pos != std::string::npos;
-         pos = text.find('-', pos + 1)) {
-        if (dashes == std::size(kDashPlaces) || pos != kDashPlaces[dashes])
-            return false;
-        ++dashes;
-    }
-    if (dashes == 1 || (dashes == 3 && length != kMaxImeiLength))
-        return false;
-    if (!IsImeiText(text))
+    if (!imei::IsValidImei(text))
         return false;
     if (m_ctlImeiList != nullptr && m_ctlImeiList->FindStringExact(-1, text) != -1)
         duplicate = true;
@@ -171,7 +136,7 @@ bool CImeiEditorDlg::OnInitDialog()
     m_ctlLimit->SetColor(0, 0, 200);
     SetDlgItemText(IDC_IMEI_LIMIT, limit == capabilities::kUnlimited
                                        ? std::string("Current IMEI Limit: Unlimited")
-                                       : Format("Current IMEI Limit: %d", limit));
+                                       : FormatText("Current IMEI Limit: %d", limit));
     SetFocus(IDOK);
     return true;
 }
@@ -223,7 +188,7 @@ int CImeiEditorDlg::CollectImeiList()
 
 void CImeiEditorDlg::UpdateAddedCounter()
 {
-    SetDlgItemText(IDC_IMEI_ADDED, Format("Added [%d]", m_ctlImeiList->GetCount()));
+    SetDlgItemText(IDC_IMEI_ADDED, FormatText("Added [%d]", m_ctlImeiList->GetCount()));
 }
 
 void CImeiEditorDlg::UpdateControls()
@@ -248,7 +213,7 @@ void CImeiEditorDlg::UpdateControls()
 
 void CImeiEditorDlg::OnImeiChange()
 {
-    SetDlgItemText(IDC_IMEI_CHARS, Format("[%d chars]", GetWindowTextLength(IDC_IMEI_ENTRY)));
+    SetDlgItemText(IDC_IMEI_CHARS, FormatText("[%d chars]", GetWindowTextLength(IDC_IMEI_ENTRY)));
     UpdateControls();
 }
 

@@ -49,10 +49,9 @@ public:
 
     // 1 without an ACS Publisher ID, else kUnlimited (-1) when unlimited, else 1000.
     int GetImeiLimit() const;
-    // The IMEI syntax rule; `duplicate` is set (never cleared) for a valid text the list holds.
+    // The IMEI syntax rule (imei::IsValidImei); `duplicate` is set (never cleared) for a
+    // valid text the list holds.
     bool ValidateImei(const std::string& text, bool& duplicate) const;
-    static bool IsImeiChar(char c);
-    static bool IsImeiText(const std::string& text);
 
     int FillImeiList();
     int CollectImeiList();
@@ -93,7 +92,7 @@ protected:
     void OnOK() override;
 
 private:
-    // printf-style formatting of a string-table text.
+    // printf-style formatting of a string-table text (FormatText).
     static std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
     void BeginBusy();
     void EndBusy();

@@ -2,6 +2,7 @@
 
 #include "core/AppLog.h"
 #include "core/RequestData.h"
+#include "core/SecretText.h"
 #include "platform/Files.h"
 #include "platform/ui/Ui.h"
 #include "resources/StringTable.h"
@@ -12,7 +13,6 @@
 #include "wizard/Text.h"
 
 #include <filesystem>
-#include <openssl/crypto.h>
 #include <optional>
 #include <QLineEdit>
 
@@ -189,26 +189,6 @@ constexpr int kOwnKeyRows[] = {IDC_KEY_FILE, IDC_KEY_PASSWORD, IDC_BROWSE_KEY, I
 constexpr int kAcsRows[] = {IDC_ACS_CERT,       IDC_BROWSE_CERT,  IDC_ACS_KEY,
                             IDC_BROWSE_ACS_KEY, IDC_ACS_PASSWORD, IDC_ACS_NO_PASSWORD};
 
-void Cleanse(std::string& secret)
-{
-    if (!secret.empty())
-        OPENSSL_cleanse(secret.data(), secret.size());
-    secret.clear();
-}
-
-// A secret read from a field, wiped when it goes out of scope.
-class SecretText {
-public:
-    explicit SecretText(std::string text) : m_text(std::move(text)) {}
-    ~SecretText() { Cleanse(m_text); }
-    SecretText(const SecretText&) = delete;
-    SecretText& operator=(const SecretText&) = delete;
-    const std::string& Get() const { return m_text; }
-
-private:
-    std::string m_text;
-};
-
 // The path with ".", ".." and links resolved as far as the file system knows them.
 std::filesystem::path Resolved(const std::string& path)
 {
@@ -357,12 +337,6 @@ std::string CKeyInformationDlg::KeyFileName(const std::string& typed)
     if (name.find(".key") == std::string::npos)
         name += ".key";
     return name;
-}
-
-bool CKeyInformationDlg::FileExists(const std::string& path)
-{
-    // A folder, a FIFO or a device is no certificate or key: it counts as missing.
-    return platform::IsReadableFile(path);
 }
 
 bool CKeyInformationDlg::CheckKeyFileExists(const std::string& keyFile)
@@ -538,18 +512,19 @@ int CKeyInformationDlg::ValidateAcsFields()
     const std::string certificate = TrimWhite(GetDlgItemText(IDC_ACS_CERT));
     if (!CheckUsablePath(IDC_ACS_CERT, certificate, IDS_SELECT_ACS_CERT))
         return 0;
-    if (!FileExists(certificate))
+    // A folder, a FIFO or a device is no certificate or key: it counts as missing.
+    if (!platform::IsReadableFile(certificate))
         return RejectField(IDC_ACS_CERT, IDS_ACS_CERT_MISSING, 0, FocusOrder::BeforeMessage);
     if (!CheckFileField(IDC_ACS_KEY, IDS_SELECT_ACS_KEY))
         return 0;
     const std::string key = KeyFileName(GetDlgItemText(IDC_ACS_KEY));
     if (!CheckUsablePath(IDC_ACS_KEY, key, IDS_SELECT_ACS_KEY))
         return 0;
-    if (!FileExists(key))
+    if (!platform::IsReadableFile(key))
         return RejectField(IDC_ACS_KEY, IDS_ACS_KEY_MISSING, 0, FocusOrder::BeforeMessage);
     if (IsDlgButtonChecked(IDC_ACS_NO_PASSWORD))
         return 1;
-    const SecretText password(GetDlgItemText(IDC_ACS_PASSWORD));
+    const CSecretText password(GetDlgItemText(IDC_ACS_PASSWORD));
     if (password.Get().empty())
         return RejectField(IDC_ACS_PASSWORD, IDS_ENTER_ACS_PASSWORD);
     return CheckPasswordLength(IDC_ACS_PASSWORD, password.Get().size(), IDS_ENTER_ACS_PASSWORD) ? 1
@@ -566,7 +541,7 @@ int CKeyInformationDlg::ValidateKeyFields()
     // The file may have come or gone since the field last changed: the rows must show the
     // state that is checked, so that a new key always has its password verified.
     OnKeyFileChange();
-    const SecretText password(GetDlgItemText(IDC_KEY_PASSWORD));
+    const CSecretText password(GetDlgItemText(IDC_KEY_PASSWORD));
     if (!m_bNewKey) {
         if (!IsDlgButtonChecked(IDC_KEY_NO_PASSWORD) && password.Get().empty())
             return RejectField(IDC_KEY_PASSWORD, IDS_ENTER_KEY_PASSWORD, MB_ICONEXCLAMATION);
@@ -578,7 +553,7 @@ int CKeyInformationDlg::ValidateKeyFields()
         return RejectField(IDC_KEY_PASSWORD, IDS_PASSWORD_TOO_SHORT, MB_ICONEXCLAMATION);
     if (!CheckPasswordLength(IDC_KEY_PASSWORD, password.Get().size(), IDS_PASSWORD_TOO_SHORT))
         return 0;
-    const SecretText verify(GetDlgItemText(IDC_VERIFY));
+    const CSecretText verify(GetDlgItemText(IDC_VERIFY));
     if (password.Get() != verify.Get())
         return RejectField(IDC_VERIFY, IDS_PASSWORD_MISMATCH, MB_ICONEXCLAMATION);
     // The new key is written at Finish: its folder must exist by then.
@@ -621,8 +596,8 @@ int CKeyInformationDlg::SaveToRequestData()
         return 1;
     }
     {
-        const SecretText password(GetDlgItemText(IDC_KEY_PASSWORD));
-        const SecretText verify(GetDlgItemText(IDC_VERIFY));
+        const CSecretText password(GetDlgItemText(IDC_KEY_PASSWORD));
+        const CSecretText verify(GetDlgItemText(IDC_VERIFY));
         const std::string keyText = GetDlgItemText(IDC_KEY_FILE);
         const bool existing =
             !TrimWhite(keyText).empty() && IsFileNonEmpty(KeyFileName(keyText).c_str());
@@ -637,9 +612,9 @@ int CKeyInformationDlg::SaveToRequestData()
     record->SetAcsCertFile(SaveFileField(IDC_ACS_CERT, false).c_str());
     record->SetAcsKeyFile(SaveFileField(IDC_ACS_KEY, true).c_str());
     {
-        const SecretText acsPassword(IsDlgButtonChecked(IDC_ACS_NO_PASSWORD)
-                                         ? std::string()
-                                         : GetDlgItemText(IDC_ACS_PASSWORD));
+        const CSecretText acsPassword(IsDlgButtonChecked(IDC_ACS_NO_PASSWORD)
+                                          ? std::string()
+                                          : GetDlgItemText(IDC_ACS_PASSWORD));
         record->SetAcsKeyPassword(acsPassword.Get().c_str());
     }
     CAppLog::GetInstance()->Log(LOG_INFO, "Key infomation dialog data is saved");

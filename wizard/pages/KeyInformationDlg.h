@@ -39,8 +39,6 @@ public:
     // A key file name as the page tests and stores it: trimmed, with ".key" appended when it
     // holds no ".key" (letter case counts).
     static std::string KeyFileName(const std::string& typed);
-    // True when the file opens for reading.
-    static bool FileExists(const std::string& path);
     // True when the key file names a key to load: it opens and is not empty (an empty file
     // will receive a new key). Sets the record's key-exists flag.
     bool CheckKeyFileExists(const std::string& keyFile);

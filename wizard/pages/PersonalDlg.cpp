@@ -5,6 +5,7 @@
 #include "core/AppStore.h"
 #include "core/ConfigObject.h"
 #include "core/RequestData.h"
+#include "core/SettingsNames.h"
 #include "platform/ui/Ui.h"
 #include "resources/StringTable.h"
 #include "wizard/base/ComboBox.h"
@@ -15,10 +16,6 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
-#include <openssl/asn1.h>
-#include <openssl/crypto.h>
-#include <openssl/objects.h>
-#include <openssl/x509.h>
 
 namespace {
 
@@ -70,8 +67,6 @@ enum : int {
     IDS_SELECT_COUNTRY = 258,
     IDS_NOT_PLAIN_ASCII = 292,
 };
-
-constexpr const char* kCountrySection = "[country]";
 
 // Rows of the page: label column and field column.
 constexpr int kLabelX = 152;
@@ -317,11 +312,9 @@ int CPersonalDlg::ReadSubjectEntry(const std::string& type, std::string value)
 
 int CPersonalDlg::FillFromAcsCert()
 {
-    X509* loaded = nullptr;
     const char* path = GetRequestData() != nullptr ? GetRequestData()->GetAcsCertFile() : "";
-    const int status = LoadAcsCertificate(path, &loaded);
-    const std::unique_ptr<X509, void (*)(X509*)> certificate(loaded, &FreeAcsCertificate);
-    switch (status) {
+    const AcsCertificateSubject certificate = ReadAcsCertificateSubject(path);
+    switch (certificate.status) {
     case ACS_CERT_READ:
         break;
     case ACS_CERT_CANNOT_OPEN:
@@ -331,29 +324,12 @@ int CPersonalDlg::FillFromAcsCert()
     default:
         return IDS_CERT_UNREADABLE;
     }
-
-    // Entry by entry, so that a value holding a line break or "CN=" stays one value.
     int result = 0;
-    const X509_NAME* subject = X509_get_subject_name(certificate.get());
-    const int count = X509_NAME_entry_count(subject);
-    for (int i = 0; i < count && result == 0; ++i) {
-        const X509_NAME_ENTRY* entry = X509_NAME_get_entry(subject, i);
-        const int nid = OBJ_obj2nid(X509_NAME_ENTRY_get_object(entry));
-        const char* shortName = nid != NID_undef ? OBJ_nid2sn(nid) : nullptr;
-        unsigned char* utf8 = nullptr;
-        const int length = ASN1_STRING_to_UTF8(&utf8, X509_NAME_ENTRY_get_data(entry));
-        if (shortName == nullptr || length < 0) {
-            result = IDS_CERT_BAD_SUBJECT;
-        } else {
-            std::string value(reinterpret_cast<const char*>(utf8),
-                              static_cast<std::size_t>(length));
-            result = ReadSubjectEntry(shortName, std::move(value));
-        }
-        OPENSSL_free(utf8);
-    }
-    if (X509_cmp_current_time(X509_get0_notAfter(certificate.get())) <= 0)
-        result = IDS_CERT_EXPIRED;
-    return result;
+    for (auto entry = certificate.entries.begin();
+         entry != certificate.entries.end() && result == 0; ++entry)
+        result =
+            entry->readable ? ReadSubjectEntry(entry->type, entry->value) : IDS_CERT_BAD_SUBJECT;
+    return certificate.expired ? IDS_CERT_EXPIRED : result;
 }
 
 void CPersonalDlg::StripQuotes(std::string& text)
@@ -371,7 +347,7 @@ int CPersonalDlg::FillCountries(const std::string& code)
     std::string selected;
     bool matched = false;
     CConfigObject* countries =
-        GetAppStore() != nullptr ? GetAppStore()->FindSection(kCountrySection) : nullptr;
+        GetAppStore() != nullptr ? GetAppStore()->FindSection(sections::kCountry) : nullptr;
     if (countries != nullptr) {
         const std::string wanted = TrimWhite(code);
         for (CConfigEntry* entry = countries->GetFirstEntry(); entry != nullptr;
@@ -468,7 +444,7 @@ int CPersonalDlg::SaveToStore()
         return 0;
     const std::string country = GetDlgItemText(IDC_COUNTRY);
     CConfigEntry* countryEntry = GetAppStore() != nullptr
-                                     ? GetAppStore()->FindEntry(kCountrySection, country.c_str())
+                                     ? GetAppStore()->FindEntry(sections::kCountry, country.c_str())
                                      : nullptr;
     const std::string code = countryEntry != nullptr ? countryEntry->GetValue() : country;
 
