@@ -258,6 +258,26 @@ std::optional<std::string> AbsolutePath(const std::string& name)
     return *folder + "/" + name;
 }
 
+bool PathExists(const std::string& path)
+{
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0;
+}
+
+bool CreatePrivateFolder(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string part = path.substr(0, slash);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+        if (slash == std::string::npos)
+            break;
+    }
+    return IsFolder(path);
+}
+
 std::string GetHomeFolder()
 {
     std::string home;

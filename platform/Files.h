@@ -64,6 +64,14 @@ bool IsFolder(const std::string& path);
 // when the working directory is unknown.
 std::optional<std::string> AbsolutePath(const std::string& name);
 
+// True when anything stands at the path: a file, a folder, a link (even one that leads
+// nowhere).
+bool PathExists(const std::string& path);
+
+// Creates the folder and its missing parents, each new one for its owner only (0700); true
+// when the path names a folder afterwards.
+bool CreatePrivateFolder(const std::string& path);
+
 // The user's home folder without a final "/" (the root stays "/"): $HOME when it is an
 // absolute path, else the user's entry in the password database; empty when neither names one.
 std::string GetHomeFolder();

@@ -325,6 +325,40 @@ TEST(HomeFolderTest, TheRootAsHomeFolderGivesNoDoubleSlash)
     EXPECT_EQ(platform::ExpandHomeFolder("~/req"), "/req");
 }
 
+TEST_F(PathTest, AnythingAtAPathExists)
+{
+    WriteBytes("file", "x");
+    std::filesystem::create_directory("folder");
+    std::filesystem::create_symlink("nowhere", "dangling");
+    for (const char* present : {"file", "folder", "dangling"})
+        EXPECT_TRUE(platform::PathExists(present)) << present;
+    EXPECT_FALSE(platform::PathExists("missing"));
+    EXPECT_FALSE(platform::PathExists(""));
+}
+
+TEST_F(PathTest, PrivateFolderAndItsParentsAreTheOwnersOnly)
+{
+    const auto mode = [](const std::filesystem::path& path) {
+        struct stat info {};
+        EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+        return info.st_mode & 0777;
+    };
+    std::filesystem::create_directory("shared");
+    std::filesystem::permissions("shared", std::filesystem::perms(0755));
+    EXPECT_TRUE(platform::CreatePrivateFolder((Dir() / "shared/cache/Vantrel").string()));
+    EXPECT_EQ(mode(Dir() / "shared/cache/Vantrel"), 0700u);
+    EXPECT_EQ(mode(Dir() / "shared/cache"), 0700u);
+    EXPECT_EQ(mode(Dir() / "shared"), 0755u) << "an existing folder keeps its mode";
+    EXPECT_TRUE(platform::CreatePrivateFolder("shared/cache")) << "already there";
+    EXPECT_TRUE(platform::CreatePrivateFolder("relative/inner"));
+    EXPECT_TRUE(std::filesystem::is_directory("relative/inner"));
+
+    WriteBytes("file", "x");
+    EXPECT_FALSE(platform::CreatePrivateFolder("file"));
+    EXPECT_FALSE(platform::CreatePrivateFolder("file/inner"));
+    EXPECT_FALSE(platform::CreatePrivateFolder(""));
+}
+
 TEST(TickCountTest, AdvancesInMilliseconds)
 {
     const std::uint32_t first = platform::GetTickCount();

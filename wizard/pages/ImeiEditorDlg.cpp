@@ -10,7 +10,6 @@
 #include "wizard/controls/SummaryText.h"
 #include "wizard/Text.h"
 
-#include <cstdarg>
 #include <QLabel>
 
 namespace {
@@ -75,15 +74,6 @@ CImeiEditorDlg::~CImeiEditorDlg() = default;
 std::span<const ControlSpec> CImeiEditorDlg::Controls() const
 {
     return kControls;
-}
-
-std::string CImeiEditorDlg::Format(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::string result = FormatTextV(format, args);
-    va_end(args);
-    return result;
 }
 
 int CImeiEditorDlg::SetImeiList(std::string imeis)

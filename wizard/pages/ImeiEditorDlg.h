@@ -6,7 +6,6 @@
 #include "wizard/base/ModalDialog.h"
 #include "wizard/PageContext.h"
 
-#include <cstdio>
 #include <optional>
 #include <span>
 #include <string>
@@ -38,7 +37,6 @@ public:
         IDC_IMEI_REMOVE_ALL = 1091,
         IDC_IMEI_LIMIT = 1098,
     };
-    static constexpr int kReadBufferSize = 512;
 
     // `unlimited`: the Step 4 box "Enable Phone Manufacturer Caps/unlimited IMEIs" is checked.
     CImeiEditorDlg(QWidget* parent, CRequestData* record, bool unlimited);
@@ -72,10 +70,8 @@ public:
     // Import and export.
     int ImportImeiFile(const std::string& path, int& added, int& duplicates, int& overflowed,
                        int& corrupt, int& lines);
-    static char* ReadDataLine(FILE* file, char* buffer, int size, int& lineCounter);
     bool WriteImportLog(const std::string& importPath, int added, int duplicates, int overflowed,
                         int corrupt, int lines);
-    static int FileExists(const std::string& path);
     // The import report: "IMEI_Log.txt" in the user's own cache folder of the program.
     static std::string GetReportFolder();
     static std::string GetReportPath();
@@ -92,15 +88,11 @@ protected:
     void OnOK() override;
 
 private:
-    // printf-style formatting of a string-table text (FormatText).
-    static std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
     void BeginBusy();
     void EndBusy();
     // Draws what changed in the nine controls (and the count of the list) while a long loop
     // keeps the event loop waiting, when the loop's pacer says a frame is due.
     void RepaintControls(CFramePacer& frames);
-    std::string ReportText(const std::string& reportPath, const std::string& importPath, int added,
-                           int duplicates, int overflowed, int corrupt, int lines) const;
 
     std::vector<std::string> m_arrDuplicates;
     std::vector<std::string> m_arrCorrupt;

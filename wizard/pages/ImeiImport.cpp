@@ -1,5 +1,7 @@
 // The IMEI editor's import and export: the import file, the import report and the export file.
 #include "core/Capabilities.h"
+#include "core/ImeiFiles.h"
+#include "core/StringFunctions.h"
 #include "platform/Files.h"
 #include "platform/SafeFile.h"
 #include "resources/StringTable.h"
@@ -8,17 +10,11 @@
 #include "wizard/pages/ImeiEditorDlg.h"
 #include "wizard/Text.h"
 
-#include <cerrno>
-#include <cstring>
 #include <QStandardPaths>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 constexpr int kRepaintEvery = 100;
-constexpr const char* kReportName = "IMEI_Log.txt";
-constexpr const char* kHelpLine = "Help : <Line number>#<Parsed IMEIs>";
 constexpr unsigned kFileDialogFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR;
 
 platform::ui::FileDialogRequest ImeiFileRequest(const std::string& initialName,
@@ -26,34 +22,6 @@ platform::ui::FileDialogRequest ImeiFileRequest(const std::string& initialName,
 {
     return {resources::LoadString(235), initialName, resources::LoadString(237), kFileDialogFlags,
             kind};
-}
-
-// Creates the folder and its missing parents, each readable by its owner only.
-bool CreatePrivateFolder(const std::string& path)
-{
-    if (path.empty())
-        return false;
-    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        const std::string part = path.substr(0, slash);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-        if (slash == std::string::npos)
-            break;
-    }
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// The report's path in `folder`; none without a folder.
-std::string ReportPathIn(const std::string& folder)
-{
-    return folder.empty() ? std::string() : folder + "/" + kReportName;
-}
-
-bool PathExists(const std::string& path)
-{
-    struct stat info {};
-    return lstat(path.c_str(), &info) == 0;
 }
 
 } // namespace
@@ -65,28 +33,7 @@ std::string CImeiEditorDlg::GetReportFolder()
 
 std::string CImeiEditorDlg::GetReportPath()
 {
-    return ReportPathIn(GetReportFolder());
-}
-
-int CImeiEditorDlg::FileExists(const std::string& path)
-{
-    // A folder or a device would open too but reads no lines; a FIFO would block.
-    return platform::IsReadableFile(path) ? 1 : 0;
-}
-
-char* CImeiEditorDlg::ReadDataLine(FILE* file, char* buffer, int size, int& lineCounter)
-{
-    for (;;) {
-        if (std::fgets(buffer, size, file) == nullptr)
-            return nullptr;
-        ++lineCounter;
-        std::size_t length = std::strlen(buffer);
-        if (length > 0 && (buffer[length - 1] == '\n' || buffer[length - 1] == '\r'))
-            buffer[--length] = '\0';
-        if (length > 0 && buffer[0] != '#')
-            return buffer;
-        buffer[0] = '\0';
-    }
+    return imei::ReportPathIn(GetReportFolder());
 }
 
 int CImeiEditorDlg::ImportImeiFile(const std::string& path, int& added, int& duplicates,
@@ -105,13 +52,13 @@ int CImeiEditorDlg::ImportImeiFile(const std::string& path, int& added, int& dup
     // within the file too, and the list and its count show the work moving.
     const CListBox::ManyAdds adds(m_ctlImeiList);
     CFramePacer frames;
-    char buffer[kReadBufferSize];
+    char buffer[imei::kReadBufferSize];
     int dataLines = 0;
-    while (ReadDataLine(file, buffer, kReadBufferSize, lines) != nullptr) {
+    while (imei::ReadDataLine(file, buffer, imei::kReadBufferSize, lines) != nullptr) {
         if (dataLines++ % kRepaintEvery == 0)
             RepaintControls(frames);
         const std::string text = TrimWhite(buffer);
-        const auto entry = [&] { return std::to_string(lines) + "#" + text; };
+        const auto entry = [&] { return imei::ReportEntry(lines, text); };
         bool duplicate = false;
         if (!ValidateImei(text, duplicate)) {
             m_arrCorrupt.push_back(entry());
@@ -132,43 +79,20 @@ int CImeiEditorDlg::ImportImeiFile(const std::string& path, int& added, int& dup
     return readFailed ? -1 : 0;
 }
 
-std::string CImeiEditorDlg::ReportText(const std::string& reportPath, const std::string& importPath,
-                                       int added, int duplicates, int overflowed, int corrupt,
-                                       int lines) const
-{
-    std::string text = Format(resources::LoadString(217).c_str(), reportPath.c_str(),
-                              importPath.c_str(), added, corrupt, duplicates, overflowed, lines);
-    text += kHelpLine;
-    text += "\n\n";
-    const auto group = [&text](const char* heading, const std::vector<std::string>& entries) {
-        if (entries.empty())
-            return;
-        text += heading;
-        for (const std::string& entry : entries) {
-            text += entry;
-            text += '\n';
-        }
-    };
-    group("[Duplicate IMEIs]\n\n", m_arrDuplicates);
-    group("\n[Corrupt IMEIs]\n\n", m_arrCorrupt);
-    group("\n[Overflowed IMEIs]\n\n", m_arrOverflowed);
-    return text;
-}
-
 bool CImeiEditorDlg::WriteImportLog(const std::string& importPath, int added, int duplicates,
                                     int overflowed, int corrupt, int lines)
 {
     const std::string folder = GetReportFolder();
-    const std::string path = ReportPathIn(folder);
-    if (!CreatePrivateFolder(folder))
+    const std::string path = imei::ReportPathIn(folder);
+    if (!platform::CreatePrivateFolder(folder))
         return false;
     // A report that could not be written whole is no report; a link planted at its place
     // is replaced, never written through.
     platform::SafeFile file(path, platform::SafeFile::Format::Text,
                             platform::SafeFile::Access::OwnerOnly);
-    return file.Write(
-               ReportText(path, importPath, added, duplicates, overflowed, corrupt, lines)) &&
-           file.Commit();
+    const imei::ImportCounts counts{added, duplicates, overflowed, corrupt, lines};
+    const imei::RefusedLines refused{m_arrDuplicates, m_arrCorrupt, m_arrOverflowed};
+    return file.Write(imei::ReportText(path, importPath, counts, refused)) && file.Commit();
 }
 
 void CImeiEditorDlg::OnImport()
@@ -179,7 +103,8 @@ void CImeiEditorDlg::OnImport()
         return;
     const std::string& error = resources::LoadString(238);
     const std::string& caption = resources::LoadString(171);
-    if (FileExists(*path) == 0) {
+    // A folder or a device would open too but reads no lines; a FIFO would block.
+    if (!platform::IsReadableFile(*path)) {
         UpdateControls();
         MessageBox(error, caption, MB_OK | MB_ICONINFORMATION);
         return;
@@ -205,13 +130,13 @@ void CImeiEditorDlg::OnImport()
         EndBusy();
         UpdateControls();
         MessageBox(
-            Format(resources::LoadString(213).c_str(), added, corrupt, duplicates, overflowed),
+            FormatText(resources::LoadString(213).c_str(), added, corrupt, duplicates, overflowed),
             success, MB_OK | MB_ICONINFORMATION);
         return;
     }
     if (WriteImportLog(*path, added, duplicates, overflowed, corrupt, lines)) {
         const std::string question =
-            Format(resources::LoadString(214).c_str(), added, corrupt, duplicates, overflowed) +
+            FormatText(resources::LoadString(214).c_str(), added, corrupt, duplicates, overflowed) +
             resources::LoadString(215);
         const std::string reportPath = GetReportPath();
         if (MessageBox(question, success, MB_YESNO | MB_ICONINFORMATION) == IDYES)
@@ -224,8 +149,9 @@ void CImeiEditorDlg::OnImport()
     }
     EndBusy();
     UpdateControls();
-    MessageBox(Format(resources::LoadString(216).c_str(), added, corrupt, duplicates, overflowed),
-               success, MB_OK | MB_ICONINFORMATION);
+    MessageBox(
+        FormatText(resources::LoadString(216).c_str(), added, corrupt, duplicates, overflowed),
+        success, MB_OK | MB_ICONINFORMATION);
 }
 
 void CImeiEditorDlg::OnExport()
@@ -236,8 +162,8 @@ void CImeiEditorDlg::OnExport()
     if (!path)
         return;
     // The save dialog leaves the question before a file is replaced to us.
-    if (PathExists(*path) &&
-        MessageBox(Format(resources::LoadString(290).c_str(), path->c_str()), "Confirm",
+    if (platform::PathExists(*path) &&
+        MessageBox(FormatText(resources::LoadString(290).c_str(), path->c_str()), "Confirm",
                    MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
     const std::string& error = resources::LoadString(240);
@@ -253,10 +179,12 @@ void CImeiEditorDlg::OnExport()
     BeginBusy();
     platform::ui::Sleep(1000);
 
+    std::vector<std::string> imeis;
     const int count = m_ctlImeiList->GetCount();
-    bool written = file.Write(Format("# Exported IMEI Count : %d\n\n", count));
-    for (int index = 0; index < count && written; ++index)
-        written = file.Write(m_ctlImeiList->GetText(index) + "\n");
+    imeis.reserve(static_cast<std::size_t>(count));
+    for (int index = 0; index < count; ++index)
+        imeis.push_back(m_ctlImeiList->GetText(index));
+    const bool written = file.Write(imei::ExportText(imeis));
     EndBusy();
     if (!written || !file.Commit()) {
         UpdateControls();
