@@ -58,17 +58,17 @@ inline std::string EnvName(const std::string& assignment)
     return assignment.substr(0, assignment.find('='));
 }
 
-inline std::vector<std::string> ChildEnvironment(const ProcessSpec& spec)
+inline std::vector<std::string> ChildEnvironment(const ProcessSpec& command)
 {
-    std::vector<std::string> names = spec.unsetEnv;
-    for (const std::string& assignment : spec.setEnv)
+    std::vector<std::string> names = command.unsetEnv;
+    for (const std::string& assignment : command.setEnv)
         names.push_back(EnvName(assignment));
     std::vector<std::string> result;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         if (std::find(names.begin(), names.end(), EnvName(*entry)) == names.end())
             result.emplace_back(*entry);
     }
-    result.insert(result.end(), spec.setEnv.begin(), spec.setEnv.end());
+    result.insert(result.end(), command.setEnv.begin(), command.setEnv.end());
     return result;
 }
 
@@ -110,47 +110,47 @@ inline bool ReadUntilClosed(int fd, std::string& output, Clock::time_point deadl
 
 // Runs the program and waits for it. The clock runs from just before the spawn to the
 // moment the exited child is reaped, so it holds the whole life of the process.
-inline ProcessResult RunProcess(const ProcessSpec& spec)
+inline ProcessResult RunProcess(const ProcessSpec& command)
 {
     ProcessResult result;
-    std::vector<std::string> args = spec.argv;
-    std::vector<std::string> env = ChildEnvironment(spec);
+    std::vector<std::string> args = command.argv;
+    std::vector<std::string> env = ChildEnvironment(command);
     std::vector<char*> argPointers = Pointers(args);
     std::vector<char*> envPointers = Pointers(env);
 
     int pipeFds[2] = {-1, -1};
-    if (spec.captureOutput && pipe2(pipeFds, O_CLOEXEC) != 0)
+    if (command.captureOutput && pipe2(pipeFds, O_CLOEXEC) != 0)
         return result;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (spec.captureOutput)
+    if (command.captureOutput)
         posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
     else
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    const std::string errorPath = spec.stderrPath.empty() ? "/dev/null" : spec.stderrPath;
+    const std::string errorPath = command.stderrPath.empty() ? "/dev/null" : command.stderrPath;
     posix_spawn_file_actions_addopen(&actions, 2, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
-    if (!spec.folder.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, spec.folder.c_str());
+    if (!command.folder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, command.folder.c_str());
 
     const Clock::time_point start = Clock::now();
     pid_t pid = -1;
     const int spawned = posix_spawn(&pid, argPointers[0], &actions, nullptr, argPointers.data(),
                                     envPointers.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (spec.captureOutput)
+    if (command.captureOutput)
         close(pipeFds[1]);
     if (spawned != 0) {
-        if (spec.captureOutput)
+        if (command.captureOutput)
             close(pipeFds[0]);
         return result;
     }
     result.started = true;
-    if (spec.captureOutput) {
+    if (command.captureOutput) {
         const auto limit = std::chrono::duration_cast<Clock::duration>(
-            std::chrono::duration<double>(spec.timeoutSeconds));
-        const bool limited = spec.timeoutSeconds > 0;
+            std::chrono::duration<double>(command.timeoutSeconds));
+        const bool limited = command.timeoutSeconds > 0;
         if (!ReadUntilClosed(pipeFds[0], result.output, start + limit, limited)) {
             kill(pid, SIGKILL); // our own child, by its id
             result.timedOut = true;
@@ -188,7 +188,7 @@ inline std::string FindProgram(const std::string& name)
 
 // The peak resident memory of one more run of the program, in kB, as /usr/bin/time reports
 // it (its own small peak is the floor); -1 without /usr/bin/time or when the run failed.
-inline long PeakKb(ProcessSpec spec)
+inline long PeakKb(ProcessSpec command)
 {
     if (access("/usr/bin/time", X_OK) != 0)
         return -1;
@@ -197,8 +197,8 @@ inline long PeakKb(ProcessSpec spec)
     if (fd < 0)
         return -1;
     close(fd);
-    spec.argv.insert(spec.argv.begin(), {"/usr/bin/time", "-f", "%M", "-o", pattern});
-    const ProcessResult result = RunProcess(spec);
+    command.argv.insert(command.argv.begin(), {"/usr/bin/time", "-f", "%M", "-o", pattern});
+    const ProcessResult result = RunProcess(command);
     std::ifstream file(pattern);
     long peak = -1;
     if (!(result.exitCode == 0 && file >> peak))

@@ -96,41 +96,41 @@ fs::path PrepareRun(const Setup& setup, const std::string& name, Key key)
 
 bench::ProcessSpec FinishSpec(const std::string& program, const fs::path& folder)
 {
-    bench::ProcessSpec spec;
-    spec.argv = {program, (folder / "req.csr").string(), (folder / "dev.key").string(),
-                 kPassPhrase};
-    spec.folder = folder.string();
-    return spec;
+    bench::ProcessSpec command;
+    command.argv = {program, (folder / "req.csr").string(), (folder / "dev.key").string(),
+                    kPassPhrase};
+    command.folder = folder.string();
+    return command;
 }
 
 // Step 5 entered (the template saved, the .cnf written) before the clock, as the user
-// enters it before clicking Finish; the spec then runs Finish alone.
+// enters it before clicking Finish; the command then runs Finish alone.
 bench::ProcessSpec EnteredFinishSpec(const std::string& program, const fs::path& folder)
 {
-    bench::ProcessSpec spec = FinishSpec(program, folder);
-    bench::ProcessSpec enter = spec;
+    bench::ProcessSpec command = FinishSpec(program, folder);
+    bench::ProcessSpec enter = command;
     enter.argv.insert(enter.argv.begin() + 1, "--enter");
     if (bench::RunProcess(enter).exitCode != 0)
         std::fputs("entering Step 5 failed\n", stderr);
-    spec.argv.insert(spec.argv.begin() + 1, "--finish");
-    return spec;
+    command.argv.insert(command.argv.begin() + 1, "--finish");
+    return command;
 }
 
 bench::ProcessSpec OpensslSpec(const Setup& setup, const fs::path& folder, Key key)
 {
     const std::string keyFile = (folder / "dev.key").string();
     const std::string pass = std::string("pass:") + kPassPhrase;
-    bench::ProcessSpec spec;
-    spec.folder = folder.string();
-    spec.argv = {setup.openssl, "req", "-new"};
+    bench::ProcessSpec command;
+    command.folder = folder.string();
+    command.argv = {setup.openssl, "req", "-new"};
     if (key == Key::New)
-        spec.argv.insert(spec.argv.end(),
-                         {"-newkey", "rsa:1024", "-md5", "-passout", pass, "-keyout", keyFile});
+        command.argv.insert(command.argv.end(),
+                            {"-newkey", "rsa:1024", "-md5", "-passout", pass, "-keyout", keyFile});
     else
-        spec.argv.insert(spec.argv.end(), {"-key", keyFile, "-passin", pass, "-md5"});
-    spec.argv.insert(spec.argv.end(), {"-config", setup.opensslConfig.string(), "-out",
-                                       (folder / "req.csr").string()});
-    return spec;
+        command.argv.insert(command.argv.end(), {"-key", keyFile, "-passin", pass, "-md5"});
+    command.argv.insert(command.argv.end(), {"-config", setup.opensslConfig.string(), "-out",
+                                             (folder / "req.csr").string()});
+    return command;
 }
 
 // The log's messages from the entry into Step 5 on, without their time stamps and with
@@ -255,11 +255,11 @@ struct Side {
     long peakKb = -1; // of one more run, not timed
 };
 
-bool Measure(const bench::ProcessSpec& spec, Side& side, const char* what)
+bool Measure(const bench::ProcessSpec& command, Side& side, const char* what)
 {
-    const bench::ProcessResult result = bench::RunProcess(spec);
+    const bench::ProcessResult result = bench::RunProcess(command);
     std::error_code error;
-    if (result.exitCode != 0 || fs::file_size(fs::path(spec.folder) / "req.csr", error) == 0 ||
+    if (result.exitCode != 0 || fs::file_size(fs::path(command.folder) / "req.csr", error) == 0 ||
         error) {
         std::fprintf(stderr, "%s failed (exit code %d)\n", what, result.exitCode);
         return false;

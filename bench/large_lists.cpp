@@ -219,20 +219,20 @@ std::map<std::string, Cell> RunChild(const Context& context, const Scenario& sce
     const fs::path folder = bench::FreshFolder(context.root, "run");
     fs::copy_file(sizeFolder / (scenario.fullList ? "full" : "empty") / "SSLStoreDefault.txt",
                   folder / "SSLStoreDefault.txt");
-    bench::ProcessSpec spec;
-    spec.argv = {context.child,           scenario.name,  context.acsCert.string(),
-                 context.acsKey.string(), kAcsPassPhrase, (sizeFolder / "import.txt").string()};
-    spec.folder = folder.string();
-    spec.setEnv = {"XDG_RUNTIME_DIR=" + (context.root / "runtime").string(),
-                   "XDG_CACHE_HOME=" + (folder / "cache").string()};
+    bench::ProcessSpec command;
+    command.argv = {context.child,           scenario.name,  context.acsCert.string(),
+                    context.acsKey.string(), kAcsPassPhrase, (sizeFolder / "import.txt").string()};
+    command.folder = folder.string();
+    command.setEnv = {"XDG_RUNTIME_DIR=" + (context.root / "runtime").string(),
+                      "XDG_CACHE_HOME=" + (folder / "cache").string()};
     if (platform == "offscreen")
-        spec.setEnv.emplace_back("QT_QPA_PLATFORM=offscreen");
+        command.setEnv.emplace_back("QT_QPA_PLATFORM=offscreen");
     else
-        spec.unsetEnv = {"QT_QPA_PLATFORM"};
-    spec.stderrPath = (folder / "stderr.txt").string();
-    spec.captureOutput = true;
-    spec.timeoutSeconds = context.options.timeout;
-    std::map<std::string, Cell> cells = ParseOutput(bench::RunProcess(spec), scenario, size);
+        command.unsetEnv = {"QT_QPA_PLATFORM"};
+    command.stderrPath = (folder / "stderr.txt").string();
+    command.captureOutput = true;
+    command.timeoutSeconds = context.options.timeout;
+    std::map<std::string, Cell> cells = ParseOutput(bench::RunProcess(command), scenario, size);
     Cell& process = cells[""];
     if (process.state == Cell::State::Failed && process.note.rfind("exit code", 0) == 0) {
         const std::string errors = bench::ReadFile(folder / "stderr.txt");
@@ -315,15 +315,16 @@ std::string FormatCell(const Cell& cell)
 
 Cell SortReference(const Context& context, int size)
 {
-    bench::ProcessSpec spec;
-    spec.argv = {bench::FindProgram("sort"), "-u",
-                 (context.root / std::to_string(size) / "import.txt").string(), "-o", "/dev/null"};
-    spec.setEnv = {"LC_ALL=C"};
-    const bench::ProcessResult result = bench::RunProcess(spec);
+    bench::ProcessSpec command;
+    command.argv = {bench::FindProgram("sort"), "-u",
+                    (context.root / std::to_string(size) / "import.txt").string(), "-o",
+                    "/dev/null"};
+    command.setEnv = {"LC_ALL=C"};
+    const bench::ProcessResult result = bench::RunProcess(command);
     Cell cell;
     cell.state = result.exitCode == 0 ? Cell::State::Measured : Cell::State::Failed;
     cell.seconds = result.seconds;
-    cell.peakKb = bench::PeakKb(spec);
+    cell.peakKb = bench::PeakKb(command);
     return cell;
 }
 
@@ -373,23 +374,23 @@ bool MakeAcsIdentity(Context& context)
 {
     context.acsCert = context.root / "acs.cer";
     context.acsKey = context.root / "acs.key";
-    bench::ProcessSpec spec;
-    spec.argv = {bench::FindProgram("openssl"),
-                 "req",
-                 "-x509",
-                 "-newkey",
-                 "rsa:1024",
-                 "-days",
-                 "365",
-                 "-subj",
-                 "/C=FI/ST=Uusimaa/L=Espoo/O=Acme Publishing/OU=Devices/CN=Acme Publisher",
-                 "-passout",
-                 std::string("pass:") + kAcsPassPhrase,
-                 "-keyout",
-                 context.acsKey.string(),
-                 "-out",
-                 context.acsCert.string()};
-    return !spec.argv[0].empty() && bench::RunProcess(spec).exitCode == 0;
+    bench::ProcessSpec command;
+    command.argv = {bench::FindProgram("openssl"),
+                    "req",
+                    "-x509",
+                    "-newkey",
+                    "rsa:1024",
+                    "-days",
+                    "365",
+                    "-subj",
+                    "/C=FI/ST=Uusimaa/L=Espoo/O=Acme Publishing/OU=Devices/CN=Acme Publisher",
+                    "-passout",
+                    std::string("pass:") + kAcsPassPhrase,
+                    "-keyout",
+                    context.acsKey.string(),
+                    "-out",
+                    context.acsCert.string()};
+    return !command.argv[0].empty() && bench::RunProcess(command).exitCode == 0;
 }
 
 } // namespace

@@ -16,10 +16,10 @@
 // "step NAME SECONDS PAUSED RETURNED PEAK_KB DETAIL": SECONDS from the click to the end of
 // the last drawing, PAUSED the part of it spent in the mandated pauses, RETURNED when the
 // click's handler returned. "error TEXT" on failure (exit code 1).
+#include "core/Capabilities.h"
 #include "platform/ui/Ui.h"
 #include "wizard/base/DialogPage.h"
 #include "wizard/base/ListBox.h"
-#include "core/Capabilities.h"
 #include "wizard/pages/CertExtensionDlg.h"
 #include "wizard/pages/ImeiEditorDlg.h"
 #include "wizard/VantrelDlg.h"
