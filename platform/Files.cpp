@@ -319,4 +319,20 @@ std::uint32_t GetTickCount()
     return static_cast<std::uint32_t>(ms);
 }
 
+std::filesystem::path ReadLocation(const std::string& path)
+{
+    std::error_code error;
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+    return error ? std::filesystem::path(path).lexically_normal() : resolved;
+}
+
+std::filesystem::path WrittenLocation(const std::string& path)
+{
+    const std::filesystem::path file(path);
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::weakly_canonical(
+        file.has_parent_path() ? file.parent_path() : std::filesystem::path("."), error);
+    return (error ? file.parent_path() : folder) / file.filename();
+}
+
 } // namespace platform

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,6 +64,14 @@ bool IsFolder(const std::string& path);
 // The name itself when it starts with "/", else the name in the working directory; none
 // when the working directory is unknown.
 std::optional<std::string> AbsolutePath(const std::string& name);
+
+// The file a read of `path` opens, links followed (the path itself, tidied, when it cannot be
+// resolved).
+std::filesystem::path ReadLocation(const std::string& path);
+
+// The name a save to `path` replaces: the folder resolved, the last name kept as it stands (a
+// save replaces a link rather than writing through it).
+std::filesystem::path WrittenLocation(const std::string& path);
 
 // True when anything stands at the path: a file, a folder, a link (even one that leads
 // nowhere).

@@ -74,25 +74,6 @@ constexpr ControlSpec kControls[] = {
     {CConfirmDlg::IDC_VIEW_CSR, ControlKind::CheckBox, "", QRect(156, 352, 300, 24), CS_NONE},
 };
 
-// Where a write to `path` lands: the rename replaces the name itself, not what a link
-// there names.
-std::filesystem::path WrittenLocation(const std::string& path)
-{
-    const std::filesystem::path file(path);
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::weakly_canonical(
-        file.has_parent_path() ? file.parent_path() : std::filesystem::path("."), error);
-    return (error ? file.parent_path() : folder) / file.filename();
-}
-
-// The file a read of `path` opens, links followed.
-std::filesystem::path ReadLocation(const std::string& path)
-{
-    std::error_code error;
-    const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
-    return error ? std::filesystem::path(path).lexically_normal() : resolved;
-}
-
 CAppLog* Log()
 {
     return CAppLog::GetInstance();
@@ -386,13 +367,14 @@ bool CConfirmDlg::OutputsSpareInputs() const
         outputs.emplace_back(record->GetKeyFile()); // the new key
     }
     for (std::size_t i = 0; i < outputs.size(); ++i) {
-        const std::filesystem::path written = WrittenLocation(outputs[i]);
+        const std::filesystem::path written = platform::WrittenLocation(outputs[i]);
         bool clash = false;
         // The input's own name, and the file a link of that name leads to.
         for (const std::string& input : inputs)
-            clash = clash || written == WrittenLocation(input) || written == ReadLocation(input);
+            clash = clash || written == platform::WrittenLocation(input) ||
+                    written == platform::ReadLocation(input);
         for (std::size_t j = 0; j < i; ++j)
-            clash = clash || written == WrittenLocation(outputs[j]);
+            clash = clash || written == platform::WrittenLocation(outputs[j]);
         if (clash) {
             Log()->Log(LOG_ERROR, "Output file %s would replace a file the request needs",
                        outputs[i].c_str());

@@ -189,14 +189,6 @@ constexpr int kOwnKeyRows[] = {IDC_KEY_FILE, IDC_KEY_PASSWORD, IDC_BROWSE_KEY, I
 constexpr int kAcsRows[] = {IDC_ACS_CERT,       IDC_BROWSE_CERT,  IDC_ACS_KEY,
                             IDC_BROWSE_ACS_KEY, IDC_ACS_PASSWORD, IDC_ACS_NO_PASSWORD};
 
-// The path with ".", ".." and links resolved as far as the file system knows them.
-std::filesystem::path Resolved(const std::string& path)
-{
-    std::error_code error;
-    std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
-    return error ? std::filesystem::path(path).lexically_normal() : resolved;
-}
-
 } // namespace
 
 CKeyInformationDlg::CKeyInformationDlg(CRequestData* requestData, CSslStore* sslStore,
@@ -478,9 +470,9 @@ bool CKeyInformationDlg::IsOutputFile(const std::string& absoluteName) const
     const CRequestData* record = GetRequestData();
     if (record == nullptr)
         return false;
-    const std::filesystem::path file = Resolved(absoluteName);
+    const std::filesystem::path file = platform::ReadLocation(absoluteName);
     for (const char* output : {record->GetCsrPath(), record->GetCnfPath()}) {
-        if (output[0] != '\0' && Resolved(output) == file)
+        if (output[0] != '\0' && platform::ReadLocation(output) == file)
             return true;
     }
     return false;
