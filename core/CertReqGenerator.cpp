@@ -69,6 +69,23 @@ int PassPhraseCallback(char* buffer, int size, int /*rwflag*/, void* userData)
     return static_cast<int>(length);
 }
 
+// Reads a PEM RSA key, the kind the wizard makes, with the library's RSA decoders only:
+// the search through every decoder the library has costs more than the rest of the read.
+EvpPkeyPtr ReadRsaKey(BIO* bio, const char* passPhrase)
+{
+    EVP_PKEY* read = nullptr;
+    const DecoderCtxPtr decoder(OSSL_DECODER_CTX_new_for_pkey(&read, "PEM", nullptr, "RSA",
+                                                              EVP_PKEY_KEYPAIR, nullptr, nullptr));
+    if (!decoder || OSSL_DECODER_CTX_set_pem_password_cb(decoder.get(), PassPhraseCallback,
+                                                         const_cast<char*>(passPhrase)) == 0)
+        return nullptr;
+    EvpPkeyPtr key(OSSL_DECODER_from_bio(decoder.get(), bio) == 1 ? read : nullptr);
+    if (!key)
+        EVP_PKEY_free(read);
+    ERR_clear_error();
+    return key;
+}
+
 // --- DER encoding of the extension values -------------------------------------------
 
 void AppendLength(Bytes& out, std::size_t length)
@@ -516,8 +533,11 @@ EvpPkeyPtr CCertReqGenerator::LoadPrivateKey(const char* keyFile, const char* pa
         std::fclose(file);
         LogError("Opening a private key file failed.");
     } else {
-        key.reset(PEM_read_bio_PrivateKey(bio.get(), nullptr, PassPhraseCallback,
-                                          const_cast<char*>(passPhrase)));
+        key = ReadRsaKey(bio.get(), passPhrase);
+        // Any other kind of key: rewind and let the library try every decoder it has.
+        if (!key && BIO_reset(bio.get()) == 0)
+            key.reset(PEM_read_bio_PrivateKey(bio.get(), nullptr, PassPhraseCallback,
+                                              const_cast<char*>(passPhrase)));
     }
     if (!key)
         LogError("Loading a private key falied");

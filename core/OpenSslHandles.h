@@ -5,6 +5,7 @@
 #include <memory>
 #include <openssl/asn1.h>
 #include <openssl/bio.h>
+#include <openssl/decoder.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
@@ -25,6 +26,8 @@ struct ExtensionStackDeleter {
 
 using BioPtr = std::unique_ptr<BIO, openssl_detail::Deleter<BIO_free_all>>;
 using EvpPkeyPtr = std::unique_ptr<EVP_PKEY, openssl_detail::Deleter<EVP_PKEY_free>>;
+using DecoderCtxPtr =
+    std::unique_ptr<OSSL_DECODER_CTX, openssl_detail::Deleter<OSSL_DECODER_CTX_free>>;
 using EvpPkeyCtxPtr = std::unique_ptr<EVP_PKEY_CTX, openssl_detail::Deleter<EVP_PKEY_CTX_free>>;
 using X509Ptr = std::unique_ptr<X509, openssl_detail::Deleter<X509_free>>;
 using X509ReqPtr = std::unique_ptr<X509_REQ, openssl_detail::Deleter<X509_REQ_free>>;
