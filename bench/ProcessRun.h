@@ -3,6 +3,8 @@
 // /usr/bin/time; small helpers for folders, files and medians.
 #pragma once
 
+#include "support/FileBytes.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -13,7 +15,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <poll.h>
 #include <spawn.h>
 #include <sstream>
@@ -251,18 +252,8 @@ inline std::filesystem::path FreshFolder(const std::filesystem::path& parent,
     return folder;
 }
 
-inline std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-inline bool WriteFile(const std::filesystem::path& path, const std::string& bytes)
-{
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << bytes;
-    return static_cast<bool>(file.flush());
-}
+using vantrel_test::ReadBytes;
+using vantrel_test::WriteBytes;
 
 inline double Median(std::vector<double> values)
 {

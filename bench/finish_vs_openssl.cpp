@@ -69,7 +69,7 @@ bool WriteOpensslConfig(const fs::path& path)
         std::string(kImeiOid) + "=critical,DER:" + Hex(X509_EXTENSION_get_data(imeis.get())) + "\n";
     text += std::string(kCapabilityOid) +
             "=critical,DER:" + Hex(X509_EXTENSION_get_data(bits.get())) + "\n";
-    return bench::WriteFile(path, text);
+    return bench::WriteBytes(path, text);
 }
 
 struct Setup {
@@ -140,7 +140,7 @@ std::vector<std::string> LogMessages(const fs::path& folder)
 {
     std::vector<std::string> messages;
     std::string line;
-    std::istringstream text(bench::ReadFile(folder / "AppLog.txt"));
+    std::istringstream text(bench::ReadBytes(folder / "AppLog.txt"));
     while (std::getline(text, line)) {
         const std::size_t start = line.find("] ");
         std::string message = start == std::string::npos ? line : line.substr(start + 2);
@@ -175,7 +175,7 @@ bool SameAsTheWizard(const Setup& setup)
     }
     bool same = true;
     for (const char* name : {"req.csr", "CsrContents.txt", "req.cnf", "SSLStoreDefault.txt"}) {
-        if (bench::ReadFile(ours / name) != bench::ReadFile(wizard / name)) {
+        if (bench::ReadBytes(ours / name) != bench::ReadBytes(wizard / name)) {
             std::printf("check FAILED: %s differs from the wizard's\n", name);
             same = false;
         }

@@ -96,7 +96,7 @@ bool WriteImportFile(const fs::path& path, int count)
     text.reserve(imeis.size() * 17);
     for (const std::string& imei : imeis)
         text += imei + "\r\n";
-    return bench::WriteFile(path, text);
+    return bench::WriteBytes(path, text);
 }
 
 // "SSLStoreDefault.txt" holding `count` IMEIs, in the ascending order in which the editor
@@ -235,7 +235,7 @@ std::map<std::string, Cell> RunChild(const Context& context, const Scenario& sce
     std::map<std::string, Cell> cells = ParseOutput(bench::RunProcess(command), scenario, size);
     Cell& process = cells[""];
     if (process.state == Cell::State::Failed && process.note.rfind("exit code", 0) == 0) {
-        const std::string errors = bench::ReadFile(folder / "stderr.txt");
+        const std::string errors = bench::ReadBytes(folder / "stderr.txt");
         process.note += ": " + errors.substr(errors.size() > 300 ? errors.size() - 300 : 0);
     }
     return cells;

@@ -4,6 +4,44 @@
 
 #include <utility>
 
+namespace {
+
+// Entries and child sections are two owned lists with one walk each; these serve both.
+template <typename Item> using OwnedList = std::vector<std::unique_ptr<Item>>;
+
+template <typename Item> int Append(OwnedList<Item>& list, std::unique_ptr<Item> item)
+{
+    if (!item)
+        return 0;
+    list.push_back(std::move(item));
+    return 1;
+}
+
+// The item under the cursor, which then moves behind it; none at the end.
+template <typename Item> Item* Next(const OwnedList<Item>& list, std::size_t& cursor)
+{
+    if (cursor >= list.size())
+        return nullptr;
+    return list[cursor++].get();
+}
+
+// The first item whose name matches, walked with the list's cursor from the start, so that
+// the cursor stands behind the match; none for no name.
+template <typename Item, typename NameOf>
+Item* Find(const OwnedList<Item>& list, std::size_t& cursor, const char* name, NameOf nameOf)
+{
+    if (name == nullptr)
+        return nullptr;
+    cursor = 0;
+    for (Item* item = Next(list, cursor); item != nullptr; item = Next(list, cursor)) {
+        if (CompareTrimmed(nameOf(*item).c_str(), name) == 0)
+            return item;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 CConfigObject::~CConfigObject()
 {
     // Entries go first, then the child sections with everything in them.
@@ -18,10 +56,7 @@ void CConfigObject::SetName(const std::string& name)
 
 int CConfigObject::AddEntry(std::unique_ptr<CConfigEntry> entry)
 {
-    if (!entry)
-        return 0;
-    m_entries.push_back(std::move(entry));
-    return 1;
+    return Append(m_entries, std::move(entry));
 }
 
 CConfigEntry* CConfigObject::GetFirstEntry()
@@ -32,20 +67,13 @@ CConfigEntry* CConfigObject::GetFirstEntry()
 
 CConfigEntry* CConfigObject::GetNextEntry()
 {
-    if (m_posEntry >= m_entries.size())
-        return nullptr;
-    return m_entries[m_posEntry++].get();
+    return Next(m_entries, m_posEntry);
 }
 
 CConfigEntry* CConfigObject::FindEntry(const char* key)
 {
-    if (key == nullptr)
-        return nullptr;
-    for (CConfigEntry* entry = GetFirstEntry(); entry != nullptr; entry = GetNextEntry()) {
-        if (CompareTrimmed(entry->GetKey().c_str(), key) == 0)
-            return entry;
-    }
-    return nullptr;
+    return Find(m_entries, m_posEntry, key,
+                [](const CConfigEntry& entry) -> const std::string& { return entry.GetKey(); });
 }
 
 int CConfigObject::RemoveEntry(const char* key)
@@ -81,10 +109,7 @@ std::size_t CConfigObject::GetTextLength()
 
 int CConfigObject::AddSection(std::unique_ptr<CConfigObject> section)
 {
-    if (!section)
-        return 0;
-    m_sections.push_back(std::move(section));
-    return 1;
+    return Append(m_sections, std::move(section));
 }
 
 CConfigObject* CConfigObject::GetFirstSection()
@@ -95,19 +120,12 @@ CConfigObject* CConfigObject::GetFirstSection()
 
 CConfigObject* CConfigObject::GetNextSection()
 {
-    if (m_posSection >= m_sections.size())
-        return nullptr;
-    return m_sections[m_posSection++].get();
+    return Next(m_sections, m_posSection);
 }
 
 CConfigObject* CConfigObject::FindSection(const char* name)
 {
-    if (name == nullptr)
-        return nullptr;
-    for (CConfigObject* section = GetFirstSection(); section != nullptr;
-         section = GetNextSection()) {
-        if (CompareTrimmed(section->GetName().c_str(), name) == 0)
-            return section;
-    }
-    return nullptr;
+    return Find(
+        m_sections, m_posSection, name,
+        [](const CConfigObject& section) -> const std::string& { return section.GetName(); });
 }

@@ -10,13 +10,13 @@ void WipeSecret(std::string& secret);
 // A secret (a pass phrase read from a field), wiped when it goes out of scope.
 class CSecretText {
 public:
-    explicit CSecretText(std::string text) : m_text(std::move(text)) {}
-    ~CSecretText() { WipeSecret(m_text); }
+    explicit CSecretText(std::string text) : m_strText(std::move(text)) {}
+    ~CSecretText() { WipeSecret(m_strText); }
     CSecretText(const CSecretText&) = delete;
     CSecretText& operator=(const CSecretText&) = delete;
 
-    const std::string& Get() const { return m_text; }
+    const std::string& Get() const { return m_strText; }
 
 private:
-    std::string m_text;
+    std::string m_strText;
 };

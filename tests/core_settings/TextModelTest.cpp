@@ -306,6 +306,19 @@ TEST(ConfigObjectTest, WalksInOrderAndLookupsMoveTheCursor)
     section->FindEntry("C");
     EXPECT_EQ(section->GetNextEntry()->GetKey(), "ST");
 
+    // The section walk and its lookup keep a cursor of their own.
+    CConfigObject root;
+    for (const char* name : {"[a]", "[b]", "[c]"}) {
+        auto child = std::make_unique<CConfigObject>();
+        child->SetName(name);
+        root.AddSection(std::move(child));
+    }
+    ASSERT_NE(root.FindSection("b"), nullptr);
+    EXPECT_EQ(root.GetNextSection()->GetName(), "[c]");
+    EXPECT_EQ(root.GetNextSection(), nullptr);
+    EXPECT_EQ(root.GetFirstSection()->GetName(), "[a]");
+    EXPECT_EQ(root.GetNextEntry(), nullptr);
+
     CConfigObject empty;
     EXPECT_EQ(empty.GetFirstEntry(), nullptr);
     EXPECT_EQ(empty.GetFirstSection(), nullptr);

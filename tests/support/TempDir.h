@@ -2,26 +2,14 @@
 // files ("AppLog.txt", "SSLStoreDefault.txt", ...) into the working directory.
 #pragma once
 
+#include "support/FileBytes.h"
+
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <string>
 #include <unistd.h>
 
 namespace vantrel_test {
-
-inline std::string ReadBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 class TempDirTest : public ::testing::Test {
 protected:
@@ -50,9 +38,9 @@ protected:
         return vantrel_test::ReadBytes(path);
     }
 
-    static void WriteBytes(const std::filesystem::path& path, const std::string& bytes)
+    static bool WriteBytes(const std::filesystem::path& path, const std::string& bytes)
     {
-        vantrel_test::WriteBytes(path, bytes);
+        return vantrel_test::WriteBytes(path, bytes);
     }
 
 private:
