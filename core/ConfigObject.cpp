@@ -54,9 +54,16 @@ void CConfigObject::SetName(const std::string& name)
     m_szName = name;
 }
 
+// Each operation on the entries, beside the same on the child sections.
+
 int CConfigObject::AddEntry(std::unique_ptr<CConfigEntry> entry)
 {
     return Append(m_entries, std::move(entry));
+}
+
+int CConfigObject::AddSection(std::unique_ptr<CConfigObject> section)
+{
+    return Append(m_sections, std::move(section));
 }
 
 CConfigEntry* CConfigObject::GetFirstEntry()
@@ -65,15 +72,33 @@ CConfigEntry* CConfigObject::GetFirstEntry()
     return GetNextEntry();
 }
 
+CConfigObject* CConfigObject::GetFirstSection()
+{
+    m_posSection = 0;
+    return GetNextSection();
+}
+
 CConfigEntry* CConfigObject::GetNextEntry()
 {
     return Next(m_entries, m_posEntry);
+}
+
+CConfigObject* CConfigObject::GetNextSection()
+{
+    return Next(m_sections, m_posSection);
 }
 
 CConfigEntry* CConfigObject::FindEntry(const char* key)
 {
     return Find(m_entries, m_posEntry, key,
                 [](const CConfigEntry& entry) -> const std::string& { return entry.GetKey(); });
+}
+
+CConfigObject* CConfigObject::FindSection(const char* name)
+{
+    return Find(
+        m_sections, m_posSection, name,
+        [](const CConfigObject& section) -> const std::string& { return section.GetName(); });
 }
 
 int CConfigObject::RemoveEntry(const char* key)
@@ -105,27 +130,4 @@ std::size_t CConfigObject::GetTextLength()
     for (const CConfigEntry* entry = GetFirstEntry(); entry != nullptr; entry = GetNextEntry())
         length += entry->GetTextLength();
     return length;
-}
-
-int CConfigObject::AddSection(std::unique_ptr<CConfigObject> section)
-{
-    return Append(m_sections, std::move(section));
-}
-
-CConfigObject* CConfigObject::GetFirstSection()
-{
-    m_posSection = 0;
-    return GetNextSection();
-}
-
-CConfigObject* CConfigObject::GetNextSection()
-{
-    return Next(m_sections, m_posSection);
-}
-
-CConfigObject* CConfigObject::FindSection(const char* name)
-{
-    return Find(
-        m_sections, m_posSection, name,
-        [](const CConfigObject& section) -> const std::string& { return section.GetName(); });
 }
