@@ -32,21 +32,7 @@
 
 namespace {
 
-enum : int {
-    IDS_ABOUTBOX = 101,
-    IDS_NEXT = 107,
-    IDS_BACK = 108,
-    IDS_EXIT = 109,
-    IDS_FINISH = 110,
-    IDS_EXIT_QUESTION = 112,
-    IDS_CONFIRM = 113,
-    IDS_CAPTION = 114,
-    IDS_NOTICE = 166,
-    IDS_ERROR = 171,
-    IDS_CLOSE = 175,
-    IDS_START = 273,
-    IDS_PAGES_FAILED = 291,
-};
+using enum resources::StringId;
 
 // Step 1's output-file edit, emptied when a new cycle starts.
 constexpr int IDC_OUTPUT_FILE = 1034;
@@ -142,7 +128,7 @@ void CVantrelDlg::InitButtonTexts()
     SetDlgItemString(IDC_EXIT, IDS_EXIT);
     if (m_ctlNotice != nullptr)
         m_ctlNotice->SetColor(0, 0, 200);
-    SetDlgItemText(IDC_NOTICE, resources::LoadString(IDS_NOTICE));
+    SetDlgItemText(IDC_NOTICE, resources::LoadString(IDS_MAKER));
 }
 
 bool CVantrelDlg::SetDlgItemString(int controlId, int stringId)

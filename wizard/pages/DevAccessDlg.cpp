@@ -24,16 +24,7 @@ enum : int {
     IDC_PORTAL_LINK = 1077,
 };
 
-enum : int {
-    IDS_STEP1_TITLE = 105,
-    IDS_OUTPUT_LABEL = 106,
-    IDS_SELECT_OUTPUT = 145,
-    IDS_WELCOME = 169,
-    IDS_CSR_FILTER = 226,
-    IDS_CSR_EXTENSION = 227,
-    IDS_CSR_PATTERN = 228,
-    IDS_PORTAL_ADDRESS = 272,
-};
+using enum resources::StringId;
 
 constexpr int kPortalGap = 61; // the blanks the welcome text leaves for the portal's link
 

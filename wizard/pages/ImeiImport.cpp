@@ -14,14 +14,16 @@
 
 namespace {
 
+using enum resources::StringId;
+
 constexpr int kRepaintEvery = 100;
 constexpr unsigned kFileDialogFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR;
 
 platform::ui::FileDialogRequest ImeiFileRequest(const std::string& initialName,
                                                 platform::ui::FileDialogKind kind)
 {
-    return {resources::LoadString(235), initialName, resources::LoadString(237), kFileDialogFlags,
-            kind};
+    return {resources::LoadString(IDS_IMEI_EXTENSION), initialName,
+            resources::LoadString(IDS_IMEI_FILTER), kFileDialogFlags, kind};
 }
 
 } // namespace
@@ -97,12 +99,13 @@ bool CImeiEditorDlg::WriteImportLog(const std::string& importPath, int added, in
 
 void CImeiEditorDlg::OnImport()
 {
-    const auto path = platform::ui::RunFileDialog(
-        this, ImeiFileRequest(resources::LoadString(236), platform::ui::FileDialogKind::Open));
+    const auto path =
+        platform::ui::RunFileDialog(this, ImeiFileRequest(resources::LoadString(IDS_IMEI_PATTERN),
+                                                          platform::ui::FileDialogKind::Open));
     if (!path)
         return;
-    const std::string& error = resources::LoadString(238);
-    const std::string& caption = resources::LoadString(171);
+    const std::string& error = resources::LoadString(IDS_IMEI_READ_ERROR);
+    const std::string& caption = resources::LoadString(IDS_ERROR);
     // A folder or a device would open too but reads no lines; a FIFO would block.
     if (!platform::IsReadableFile(*path)) {
         UpdateControls();
@@ -119,7 +122,7 @@ void CImeiEditorDlg::OnImport()
     int corrupt = 0;
     int lines = 0;
     const int result = ImportImeiFile(*path, added, duplicates, overflowed, corrupt, lines);
-    const std::string& success = resources::LoadString(211);
+    const std::string& success = resources::LoadString(IDS_SUCCESS);
     if (result == -1) {
         EndBusy();
         UpdateControls();
@@ -129,15 +132,16 @@ void CImeiEditorDlg::OnImport()
     if (duplicates == 0 && overflowed == 0 && corrupt == 0) {
         EndBusy();
         UpdateControls();
-        MessageBox(
-            FormatText(resources::LoadString(213).c_str(), added, corrupt, duplicates, overflowed),
-            success, MB_OK | MB_ICONINFORMATION);
+        MessageBox(FormatText(resources::LoadString(IDS_IMPORT_COUNTS).c_str(), added, corrupt,
+                              duplicates, overflowed),
+                   success, MB_OK | MB_ICONINFORMATION);
         return;
     }
     if (WriteImportLog(*path, added, duplicates, overflowed, corrupt, lines)) {
         const std::string question =
-            FormatText(resources::LoadString(214).c_str(), added, corrupt, duplicates, overflowed) +
-            resources::LoadString(215);
+            FormatText(resources::LoadString(IDS_IMPORT_COUNTS_REPORTED).c_str(), added, corrupt,
+                       duplicates, overflowed) +
+            resources::LoadString(IDS_VIEW_REPORT_QUESTION);
         const std::string reportPath = GetReportPath();
         if (MessageBox(question, success, MB_YESNO | MB_ICONINFORMATION) == IDYES)
             platform::ui::ShellOpen(reportPath);
@@ -149,25 +153,26 @@ void CImeiEditorDlg::OnImport()
     }
     EndBusy();
     UpdateControls();
-    MessageBox(
-        FormatText(resources::LoadString(216).c_str(), added, corrupt, duplicates, overflowed),
-        success, MB_OK | MB_ICONINFORMATION);
+    MessageBox(FormatText(resources::LoadString(IDS_IMPORT_COUNTS_UNREPORTED).c_str(), added,
+                          corrupt, duplicates, overflowed),
+               success, MB_OK | MB_ICONINFORMATION);
 }
 
 void CImeiEditorDlg::OnExport()
 {
-    const std::string name = "ExportedIMEIs" + resources::LoadString(236).substr(1);
+    const std::string name = "ExportedIMEIs" + resources::LoadString(IDS_IMEI_PATTERN).substr(1);
     const auto path = platform::ui::RunFileDialog(
         this, ImeiFileRequest(name, platform::ui::FileDialogKind::Save));
     if (!path)
         return;
     // The save dialog leaves the question before a file is replaced to us.
     if (platform::PathExists(*path) &&
-        MessageBox(FormatText(resources::LoadString(290).c_str(), path->c_str()), "Confirm",
+        MessageBox(FormatText(resources::LoadString(IDS_REPLACE_QUESTION).c_str(), path->c_str()),
+                   resources::LoadString(IDS_CONFIRM),
                    MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
-    const std::string& error = resources::LoadString(240);
-    const std::string& caption = resources::LoadString(171);
+    const std::string& error = resources::LoadString(IDS_IMEI_WRITE_ERROR);
+    const std::string& caption = resources::LoadString(IDS_ERROR);
     // The old file stays whole until the new one is; a folder, a FIFO or a device is refused.
     platform::SafeFile file(*path, platform::SafeFile::Format::Text);
     if (!file.IsOpen()) {
@@ -191,7 +196,7 @@ void CImeiEditorDlg::OnExport()
         MessageBox(error, caption, MB_OK | MB_ICONINFORMATION);
         return;
     }
-    if (MessageBox(resources::LoadString(241), resources::LoadString(211),
+    if (MessageBox(resources::LoadString(IDS_EXPORTED_QUESTION), resources::LoadString(IDS_SUCCESS),
                    MB_YESNO | MB_ICONINFORMATION) == IDYES)
         platform::ui::ShellOpen(*path);
     UpdateControls();
