@@ -137,7 +137,7 @@ std::string Counted(int count, int textId)
 
 CCertExtensionDlg::CCertExtensionDlg(CRequestData* record, CSslStore* sslStore, CAppStore* appStore,
                                      CConfigObject* section, QWidget* parent)
-    : CPageContext(record, sslStore, appStore, section), m_szCapBits(capabilities::kBitCount, '0')
+    : CStepPage(record, sslStore, appStore, section), m_szCapBits(capabilities::kBitCount, '0')
 {
     if (parent != nullptr)
         setParent(parent);

@@ -88,12 +88,6 @@ void AppendLabelValue(std::string& text, const std::string& label, const std::st
 
 } // namespace
 
-CConfirmDlg::CConfirmDlg(CRequestData* requestData, CSslStore* sslStore, CAppStore* appStore,
-                         CConfigObject* section, QWidget* /*parent: given to Create*/)
-    : CPageContext(requestData, sslStore, appStore, section)
-{
-}
-
 std::span<const ControlSpec> CConfirmDlg::Controls() const
 {
     return kControls;

@@ -2,9 +2,7 @@
 // Finish drives the generation of the request (GenerateRequest).
 #pragma once
 
-#include "wizard/base/DialogPage.h"
-#include "wizard/PageContext.h"
-#include "wizard/WizardPage.h"
+#include "wizard/StepPage.h"
 
 #include <cstdio>
 #include <span>
@@ -18,7 +16,7 @@ class CRequestData;
 class CSslStore;
 class CSummaryText;
 
-class CConfirmDlg : public CDialogPage, public CWizardPage, public virtual CPageContext {
+class CConfirmDlg : public CStepPage {
     Q_OBJECT
 public:
     enum : int {
@@ -29,8 +27,7 @@ public:
         IDC_PORTAL_LINK = 1102,
     };
 
-    CConfirmDlg(CRequestData* requestData, CSslStore* sslStore, CAppStore* appStore,
-                CConfigObject* section, QWidget* parent = nullptr);
+    using CStepPage::CStepPage;
 
     int OnEnterPage() override;
     void OnLeavePage() override;

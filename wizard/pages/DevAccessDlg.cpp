@@ -48,12 +48,6 @@ constexpr ControlSpec kControls[] = {
 
 } // namespace
 
-CDevAccessDlg::CDevAccessDlg(CRequestData* requestData, CSslStore* sslStore, CAppStore* appStore,
-                             CConfigObject* section, QWidget* /*parent*/)
-    : CPageContext(requestData, sslStore, appStore, section)
-{
-}
-
 std::span<const ControlSpec> CDevAccessDlg::Controls() const
 {
     return kControls;

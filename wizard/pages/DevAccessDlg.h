@@ -1,9 +1,7 @@
 // Step 1: the welcome text and the name and place of the request file to create.
 #pragma once
 
-#include "wizard/base/DialogPage.h"
-#include "wizard/PageContext.h"
-#include "wizard/WizardPage.h"
+#include "wizard/StepPage.h"
 
 #include <string>
 
@@ -11,10 +9,9 @@ class CFilterEdit;
 class CHyperLink;
 class CSummaryText;
 
-class CDevAccessDlg : public CDialogPage, public CWizardPage, public virtual CPageContext {
+class CDevAccessDlg : public CStepPage {
 public:
-    CDevAccessDlg(CRequestData* requestData, CSslStore* sslStore, CAppStore* appStore,
-                  CConfigObject* section, QWidget* parent = nullptr);
+    using CStepPage::CStepPage;
 
     int OnEnterPage() override;
     void OnLeavePage() override;

@@ -164,13 +164,6 @@ constexpr int kAcsRows[] = {IDC_ACS_CERT,       IDC_BROWSE_CERT,  IDC_ACS_KEY,
 
 } // namespace
 
-CKeyInformationDlg::CKeyInformationDlg(CRequestData* requestData, CSslStore* sslStore,
-                                       CAppStore* appStore, CConfigObject* section,
-                                       QWidget* /*parent*/)
-    : CPageContext(requestData, sslStore, appStore, section)
-{
-}
-
 std::span<const ControlSpec> CKeyInformationDlg::Controls() const
 {
     return kControls;

@@ -2,9 +2,7 @@
 // private key, or the developer's own private key file (existing, or new and made at Finish).
 #pragma once
 
-#include "wizard/base/DialogPage.h"
-#include "wizard/PageContext.h"
-#include "wizard/WizardPage.h"
+#include "wizard/StepPage.h"
 
 #include <cstddef>
 #include <string>
@@ -13,10 +11,9 @@ class CFilterEdit;
 class CHyperLink;
 class CSummaryText;
 
-class CKeyInformationDlg : public CDialogPage, public CWizardPage, public virtual CPageContext {
+class CKeyInformationDlg : public CStepPage {
 public:
-    CKeyInformationDlg(CRequestData* requestData, CSslStore* sslStore, CAppStore* appStore,
-                       CConfigObject* section, QWidget* parent = nullptr);
+    using CStepPage::CStepPage;
 
     int OnEnterPage() override;
     void OnLeavePage() override;

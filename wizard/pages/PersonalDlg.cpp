@@ -124,12 +124,6 @@ bool IsPlainValue(const std::string& value)
 
 } // namespace
 
-CPersonalDlg::CPersonalDlg(CRequestData* requestData, CSslStore* sslStore, CAppStore* appStore,
-                           CConfigObject* section, QWidget* /*parent*/)
-    : CPageContext(requestData, sslStore, appStore, section)
-{
-}
-
 std::span<const ControlSpec> CPersonalDlg::Controls() const
 {
     return kControls;
