@@ -24,7 +24,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QScopedValueRollback>
 #include <QShortcut>
@@ -59,8 +58,7 @@ CAppLog* Log()
 
 } // namespace
 
-CVantrelDlg::CVantrelDlg(QWidget* parent)
-    : QDialog(parent), CControlHost(this), m_hIcon(VantrelIcon())
+CVantrelDlg::CVantrelDlg(QWidget* parent) : CDialogWindow(parent), m_hIcon(VantrelIcon())
 {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -312,41 +310,11 @@ void CVantrelDlg::OnNext()
     const QScopedValueRollback<bool> busy(m_bBusy, true);
     switch (m_nStep) {
     case 1:
-        if (Wizard(1)->ValidatePage() == 1) {
-            Wizard(1)->OnLeavePage();
-            HidePage(1);
-            Wizard(2)->OnEnterPage();
-            ShowPage(2);
-            EnableBack(true);
-            m_nStep = 2;
-        }
-        break;
     case 2:
-        if (Wizard(2)->ValidatePage() == 1) {
-            Wizard(2)->OnLeavePage();
-            HidePage(2);
-            Wizard(3)->OnEnterPage();
-            ShowPage(3);
-            m_nStep = 3;
-        }
-        break;
     case 3:
-        if (Wizard(3)->ValidatePage() == 1) {
-            Wizard(3)->OnLeavePage();
-            HidePage(3);
-            ShowPage(4);
-            Wizard(4)->OnEnterPage();
-            m_nStep = 4;
-        }
-        break;
     case 4:
-        if (Wizard(4)->ValidatePage() == 1) {
-            Wizard(4)->OnLeavePage();
-            HidePage(4);
-            Wizard(5)->OnEnterPage(); // the page shows and focuses itself
-            SetNextText(IDS_FINISH);
-            m_nStep = 5;
-        }
+        if (Wizard(m_nStep)->ValidatePage() == 1)
+            AdvanceFrom(m_nStep);
         break;
     case 5:
         OnFinish();
@@ -357,6 +325,24 @@ void CVantrelDlg::OnNext()
     default:
         break;
     }
+}
+
+void CVantrelDlg::AdvanceFrom(int step)
+{
+    const int next = step + 1;
+    Wizard(step)->OnLeavePage();
+    HidePage(step);
+    // Step 4 is shown before it fills, as it draws its progress; Step 5 shows itself.
+    if (next == 4)
+        ShowPage(next);
+    Wizard(next)->OnEnterPage();
+    if (next < 4)
+        ShowPage(next);
+    if (next == 2)
+        EnableBack(true);
+    else if (next == 5)
+        SetNextText(IDS_FINISH);
+    m_nStep = next;
 }
 
 void CVantrelDlg::OnFinish()
@@ -401,26 +387,9 @@ void CVantrelDlg::OnBack()
     SetDlgItemString(IDC_EXIT, IDS_EXIT);
     switch (m_nStep) {
     case 2:
-        m_nStep = 1;
-        SaveWithoutValidation(2);
-        HidePage(2);
-        Wizard(1)->OnEnterPage();
-        ShowPage(1);
-        EnableBack(false);
-        break;
     case 3:
-        m_nStep = 2;
-        SaveWithoutValidation(3);
-        HidePage(3);
-        Wizard(2)->OnEnterPage();
-        ShowPage(2);
-        break;
     case 4:
-        m_nStep = 3;
-        SaveWithoutValidation(4);
-        HidePage(4);
-        Wizard(3)->OnEnterPage();
-        ShowPage(3);
+        ReturnFrom(m_nStep);
         break;
     case 5:
         EnableWindow(IDC_NEXT, true);
@@ -433,6 +402,18 @@ void CVantrelDlg::OnBack()
     default:
         break; // Back is disabled on steps 1 and 6
     }
+}
+
+void CVantrelDlg::ReturnFrom(int step)
+{
+    const int previous = step - 1;
+    m_nStep = previous;
+    SaveWithoutValidation(step);
+    HidePage(step);
+    Wizard(previous)->OnEnterPage();
+    ShowPage(previous);
+    if (previous == 1)
+        EnableBack(false);
 }
 
 bool CVantrelDlg::AskExit()
@@ -472,19 +453,6 @@ void CVantrelDlg::closeEvent(QCloseEvent* event)
     // The window is hidden by EndDialog when the answer is Yes; the event itself never is.
     event->ignore();
     OnSysCommand(SC_CLOSE);
-}
-
-void CVantrelDlg::keyPressEvent(QKeyEvent* event)
-{
-    // Enter presses a push button that has the focus, and does nothing else.
-    if (!DispatchDialogKey(
-            this, event, [this] { OnOK(); }, [this] { OnCancel(); }))
-        QDialog::keyPressEvent(event);
-}
-
-void CVantrelDlg::reject()
-{
-    OnCancel();
 }
 
 void CVantrelDlg::OnContextMenuKey()

@@ -97,6 +97,20 @@ bool CImeiEditorDlg::WriteImportLog(const std::string& importPath, int added, in
     return file.Write(imei::ReportText(path, importPath, counts, refused)) && file.Commit();
 }
 
+void CImeiEditorDlg::BeginFileWork(int buttonId)
+{
+    UpdateWindow(buttonId);
+    BeginBusy();
+    platform::ui::Sleep(1000);
+}
+
+void CImeiEditorDlg::ShowFileError(int messageId)
+{
+    UpdateControls();
+    MessageBox(resources::LoadString(messageId), resources::LoadString(IDS_ERROR),
+               MB_OK | MB_ICONINFORMATION);
+}
+
 void CImeiEditorDlg::OnImport()
 {
     const auto path =
@@ -104,17 +118,12 @@ void CImeiEditorDlg::OnImport()
                                                           platform::ui::FileDialogKind::Open));
     if (!path)
         return;
-    const std::string& error = resources::LoadString(IDS_IMEI_READ_ERROR);
-    const std::string& caption = resources::LoadString(IDS_ERROR);
     // A folder or a device would open too but reads no lines; a FIFO would block.
     if (!platform::IsReadableFile(*path)) {
-        UpdateControls();
-        MessageBox(error, caption, MB_OK | MB_ICONINFORMATION);
+        ShowFileError(IDS_IMEI_READ_ERROR);
         return;
     }
-    UpdateWindow(IDC_IMEI_IMPORT);
-    BeginBusy();
-    platform::ui::Sleep(1000);
+    BeginFileWork(IDC_IMEI_IMPORT);
 
     int added = 0;
     int duplicates = 0;
@@ -123,25 +132,24 @@ void CImeiEditorDlg::OnImport()
     int lines = 0;
     const int result = ImportImeiFile(*path, added, duplicates, overflowed, corrupt, lines);
     const std::string& success = resources::LoadString(IDS_SUCCESS);
+    const auto countsText = [&](int textId) {
+        return FormatText(resources::LoadString(textId).c_str(), added, corrupt, duplicates,
+                          overflowed);
+    };
     if (result == -1) {
         EndBusy();
-        UpdateControls();
-        MessageBox(error, caption, MB_OK | MB_ICONINFORMATION);
+        ShowFileError(IDS_IMEI_READ_ERROR);
         return;
     }
     if (duplicates == 0 && overflowed == 0 && corrupt == 0) {
         EndBusy();
         UpdateControls();
-        MessageBox(FormatText(resources::LoadString(IDS_IMPORT_COUNTS).c_str(), added, corrupt,
-                              duplicates, overflowed),
-                   success, MB_OK | MB_ICONINFORMATION);
+        MessageBox(countsText(IDS_IMPORT_COUNTS), success, MB_OK | MB_ICONINFORMATION);
         return;
     }
     if (WriteImportLog(*path, added, duplicates, overflowed, corrupt, lines)) {
-        const std::string question =
-            FormatText(resources::LoadString(IDS_IMPORT_COUNTS_REPORTED).c_str(), added, corrupt,
-                       duplicates, overflowed) +
-            resources::LoadString(IDS_VIEW_REPORT_QUESTION);
+        const std::string question = countsText(IDS_IMPORT_COUNTS_REPORTED) +
+                                     resources::LoadString(IDS_VIEW_REPORT_QUESTION);
         const std::string reportPath = GetReportPath();
         if (MessageBox(question, success, MB_YESNO | MB_ICONINFORMATION) == IDYES)
             platform::ui::ShellOpen(reportPath);
@@ -153,9 +161,7 @@ void CImeiEditorDlg::OnImport()
     }
     EndBusy();
     UpdateControls();
-    MessageBox(FormatText(resources::LoadString(IDS_IMPORT_COUNTS_UNREPORTED).c_str(), added,
-                          corrupt, duplicates, overflowed),
-               success, MB_OK | MB_ICONINFORMATION);
+    MessageBox(countsText(IDS_IMPORT_COUNTS_UNREPORTED), success, MB_OK | MB_ICONINFORMATION);
 }
 
 void CImeiEditorDlg::OnExport()
@@ -171,18 +177,13 @@ void CImeiEditorDlg::OnExport()
                    resources::LoadString(IDS_CONFIRM),
                    MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
-    const std::string& error = resources::LoadString(IDS_IMEI_WRITE_ERROR);
-    const std::string& caption = resources::LoadString(IDS_ERROR);
     // The old file stays whole until the new one is; a folder, a FIFO or a device is refused.
     platform::SafeFile file(*path, platform::SafeFile::Format::Text);
     if (!file.IsOpen()) {
-        UpdateControls();
-        MessageBox(error, caption, MB_OK | MB_ICONINFORMATION);
+        ShowFileError(IDS_IMEI_WRITE_ERROR);
         return;
     }
-    UpdateWindow(IDC_IMEI_EXPORT);
-    BeginBusy();
-    platform::ui::Sleep(1000);
+    BeginFileWork(IDC_IMEI_EXPORT);
 
     std::vector<std::string> imeis;
     const int count = m_ctlImeiList->GetCount();
@@ -192,8 +193,7 @@ void CImeiEditorDlg::OnExport()
     const bool written = file.Write(imei::ExportText(imeis));
     EndBusy();
     if (!written || !file.Commit()) {
-        UpdateControls();
-        MessageBox(error, caption, MB_OK | MB_ICONINFORMATION);
+        ShowFileError(IDS_IMEI_WRITE_ERROR);
         return;
     }
     if (MessageBox(resources::LoadString(IDS_EXPORTED_QUESTION), resources::LoadString(IDS_SUCCESS),
