@@ -11,4 +11,11 @@ public:
     // A page is made without a parent: the frame gives it one in Create.
     CStepPage(CRequestData* requestData, CSslStore* sslStore, CAppStore* appStore,
               CConfigObject* section, QWidget* parent = nullptr);
+
+protected:
+    // Lays the page's links over the runs of blanks that its texts leave for them; a page
+    // with links overrides it. Runs when the page is shown, and once more when the shown
+    // texts have been laid out.
+    virtual void PlaceLinks() {}
+    void showEvent(QShowEvent* event) override;
 };

@@ -108,19 +108,13 @@ void CConfirmDlg::InitTexts()
     SetDlgItemText(IDC_INFO_TEXT, Text(IDS_STEP5_INFO));
 }
 
-void CConfirmDlg::showEvent(QShowEvent* event)
-{
-    CDialogPage::showEvent(event);
-    PlaceLinksNowAndAfterLayout(this, [this] { PlaceLink(); });
-}
-
 void CConfirmDlg::resizeEvent(QResizeEvent* event)
 {
     CDialogPage::resizeEvent(event);
-    PlaceLink();
+    PlaceLinks();
 }
 
-void CConfirmDlg::PlaceLink()
+void CConfirmDlg::PlaceLinks()
 {
     if (m_ctlInfoText != nullptr && m_ctlPortalLink != nullptr && !m_ctlPortalLink->isHidden())
         PlaceLinkInGap(m_ctlInfoText, m_ctlPortalLink, kLinkGapLength, GapFallback::BelowText);
@@ -392,7 +386,7 @@ int CConfirmDlg::ShowOutcome(CCertReqGenerator& generator)
         SetDlgItemText(IDC_RESULT, Text(IDS_CREATED));
     ShowWindow(IDC_PORTAL_LINK, true);
     SetDlgItemText(IDC_INFO_TEXT, Text(IDS_CREATED_INFO));
-    PlaceLink();
+    PlaceLinks();
     std::fclose(contents);
     return 1;
 }

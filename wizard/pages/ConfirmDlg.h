@@ -57,7 +57,6 @@ public:
 protected:
     std::span<const ControlSpec> Controls() const override;
     bool OnInitDialog() override;
-    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
     // Opens the contents file again after the generator wrote it ("r+", text mode).
@@ -77,7 +76,7 @@ private:
     int ShowOutcome(CCertReqGenerator& generator);
     // The result area's text and the check box's state after a failed step; 0.
     int Fail(int messageId, bool keepCheckBox);
-    void PlaceLink();
+    void PlaceLinks() override;
 
     CSummaryText* m_ctlInfoText = nullptr;
     CHyperLink* m_ctlPortalLink = nullptr;

@@ -74,17 +74,11 @@ int CDevAccessDlg::InitTexts()
     if (GetRequestData() != nullptr)
         SetDlgItemText(IDC_OUTPUT_FILE, GetRequestData()->GetCsrPath());
     if (isVisible())
-        PlaceLink();
+        PlaceLinks();
     return 1;
 }
 
-void CDevAccessDlg::showEvent(QShowEvent* event)
-{
-    CDialogPage::showEvent(event);
-    PlaceLinksNowAndAfterLayout(this, [this] { PlaceLink(); });
-}
-
-void CDevAccessDlg::PlaceLink()
+void CDevAccessDlg::PlaceLinks()
 {
     PlaceLinkInGap(m_ctlHelp, m_linkPortal, kPortalGap, GapFallback::EmptyLineAfterGap);
 }

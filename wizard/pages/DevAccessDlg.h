@@ -29,7 +29,6 @@ public:
 protected:
     std::span<const ControlSpec> Controls() const override;
     bool OnInitDialog() override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     struct OutputPaths {
@@ -39,7 +38,7 @@ private:
     // The absolute request and configuration paths for a typed name, with the request's
     // folder created; false when the name cannot give paths the record can hold.
     static bool ResolveOutputPaths(const std::string& typed, OutputPaths& paths);
-    void PlaceLink();
+    void PlaceLinks() override;
 
     std::string m_strOutputFile;
     CSummaryText* m_ctlHelp = nullptr;

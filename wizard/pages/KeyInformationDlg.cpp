@@ -274,12 +274,6 @@ int CKeyInformationDlg::InitTexts()
     return 1;
 }
 
-void CKeyInformationDlg::showEvent(QShowEvent* event)
-{
-    CDialogPage::showEvent(event);
-    PlaceLinksNowAndAfterLayout(this, [this] { PlaceLinks(); });
-}
-
 void CKeyInformationDlg::PlaceLinks()
 {
     const bool caOverGap =

@@ -46,7 +46,6 @@ public:
 protected:
     std::span<const ControlSpec> Controls() const override;
     bool OnInitDialog() override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     // The name check of a file field: the trimmed text is not empty and is not only an
@@ -69,7 +68,7 @@ private:
     // The field's name resolved and stored the way SaveToRequestData stores it.
     std::string SaveFileField(int fieldId, bool keyFile);
     void BrowseInto(int fieldId, int extensionId, int initialNameId, int filterId);
-    void PlaceLinks();
+    void PlaceLinks() override;
 
     CSummaryText* m_ctlAcsNote = nullptr;
     CSummaryText* m_ctlHelp = nullptr;
