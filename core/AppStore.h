@@ -7,6 +7,6 @@ class CAppStore : public CFileStore {
 public:
     // The country table is never written back.
     bool Save() override { return true; }
-    // Writes the built-in country table (strings 221-225) and loads it.
+    // Writes the built-in country table (IDS_COUNTRY_TABLE_1 to _5) and loads it.
     CConfigObject* CreateDefaultFile();
 };

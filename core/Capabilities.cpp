@@ -8,10 +8,6 @@
 namespace capabilities {
 namespace {
 
-constexpr int kBasicSet = 265;
-constexpr int kPublisherSet = 266;
-constexpr int kManufacturerSet = 267;
-
 const Capability* FindByName(const std::vector<Capability>& set, const std::string& name)
 {
     for (const Capability& item : set) {
@@ -35,8 +31,9 @@ const Capability* FindByNumber(const std::vector<Capability>& set, int number)
 int SetIdInForce(bool acsPubId, bool manufacturerCaps)
 {
     if (!acsPubId)
-        return kBasicSet;
-    return manufacturerCaps ? kManufacturerSet : kPublisherSet;
+        return resources::IDS_BASIC_CAPABILITIES;
+    return manufacturerCaps ? resources::IDS_MANUFACTURER_CAPABILITIES
+                            : resources::IDS_PUBLISHER_CAPABILITIES;
 }
 
 const std::string& SetInForce(bool acsPubId, bool manufacturerCaps)
@@ -73,9 +70,10 @@ int ImeiLimit(bool acsPubId, bool manufacturerCaps)
 int LimitWarning(int count, bool acsPubId, bool manufacturerCaps, bool laterEntry)
 {
     if (count > 1 && !acsPubId)
-        return laterEntry ? 288 : 209;
+        return laterEntry ? resources::IDS_ONE_IMEI_BASIC_CAPABILITY
+                          : resources::IDS_ONE_IMEI_WITHOUT_ACS;
     if (count > 1000 && !manufacturerCaps)
-        return 210;
+        return resources::IDS_IMEI_LIMIT_1000;
     return 0;
 }
 

@@ -16,15 +16,17 @@ struct Capability {
     int number;
 };
 
-// The set in force: basic (string 265) without an ACS Publisher ID, else manufacturer (267)
-// when the manufacturer box is checked, else publisher (266). Returns the set's text.
+// The set in force: basic without an ACS Publisher ID, else manufacturer when the
+// manufacturer box is checked, else publisher (IDS_BASIC_CAPABILITIES and so on). Returns the
+// set's text.
 const std::string& SetInForce(bool acsPubId, bool manufacturerCaps);
 int SetIdInForce(bool acsPubId, bool manufacturerCaps);
 // The items of a set text "name=number," ... (text after the last comma is no item).
 std::vector<Capability> ParseSet(const std::string& setText);
 // 1, 1000 or kUnlimited.
 int ImeiLimit(bool acsPubId, bool manufacturerCaps);
-// 0 or the string id of the warning (209, or 288 on a later entry, or 210).
+// 0 or the string id of the warning (IDS_ONE_IMEI_WITHOUT_ACS, or IDS_ONE_IMEI_BASIC_CAPABILITY
+// on a later entry, or IDS_IMEI_LIMIT_1000).
 int LimitWarning(int count, bool acsPubId, bool manufacturerCaps, bool laterEntry);
 // 64 characters "0"/"1" from the selected names under a set.
 std::string BuildCapabilityString(const std::vector<std::string>& names,

@@ -10,7 +10,6 @@ namespace imei {
 
 namespace {
 
-constexpr int kReportHeadId = 217;
 constexpr const char* kHelpLine = "Help : <Line number>#<Parsed IMEIs>";
 
 void AppendGroup(std::string& text, const char* heading, const std::vector<std::string>& entries)
@@ -87,9 +86,10 @@ std::string ReportPathIn(const std::string& folder)
 std::string ReportText(const std::string& reportPath, const std::string& importPath,
                        const ImportCounts& counts, const RefusedLines& refused)
 {
-    std::string text = FormatText(resources::LoadString(kReportHeadId).c_str(), reportPath.c_str(),
-                                  importPath.c_str(), counts.added, counts.corrupt,
-                                  counts.duplicates, counts.overflowed, counts.lines);
+    std::string text =
+        FormatText(resources::LoadString(resources::IDS_REPORT_HEAD).c_str(), reportPath.c_str(),
+                   importPath.c_str(), counts.added, counts.corrupt, counts.duplicates,
+                   counts.overflowed, counts.lines);
     text += kHelpLine;
     text += "\n\n";
     AppendGroup(text, "[Duplicate IMEIs]\n\n", refused.duplicates);

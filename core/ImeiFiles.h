@@ -52,7 +52,7 @@ struct RefusedLines {
 
 // The report's path in `folder`; none without a folder.
 std::string ReportPathIn(const std::string& folder);
-// The report: the head (string 217) with both paths and the counts, the help line, then each
+// The report: the head (IDS_REPORT_HEAD) with both paths and the counts, the help line, then each
 // group of refused lines that is not empty, under its heading.
 std::string ReportText(const std::string& reportPath, const std::string& importPath,
                        const ImportCounts& counts, const RefusedLines& refused);

@@ -6,11 +6,7 @@
 #include "platform/SafeFile.h"
 #include "resources/StringTable.h"
 
-
 namespace {
-
-constexpr int kTemplateText = 220;
-constexpr int kDerPrefix = 191;
 
 CAppLog* Log()
 {
@@ -23,7 +19,7 @@ CConfigObject* CSslStore::CreateDefaultFile()
 {
     CAppLog::GetInstance()->Log(LOG_INFO, "Creating Default SSLStoreDefault file...");
     // A template written in part would be loaded as if it were whole.
-    if (!WriteStringTexts({kTemplateText}))
+    if (!WriteStringTexts({resources::IDS_TEMPLATE}))
         return nullptr;
     return Load();
 }
@@ -64,7 +60,7 @@ void CSslStore::BuildExtendSection(std::string& text)
         const CConfigEntry* source = values->FindEntry(key.c_str());
         const std::string value = source != nullptr ? source->GetValue() : std::string();
         Log()->Log(LOG_INFO, "Field Conversion for [%s], value [%s] ", key.c_str(), value.c_str());
-        entry->SetValue(resources::LoadString(kDerPrefix) + value);
+        entry->SetValue(resources::LoadString(resources::IDS_DER_PREFIX) + value);
         text += entry->FormatLine();
     }
     Log()->Log(LOG_INFO, "Extensions to .cnf file are added successfully");

@@ -7,7 +7,7 @@
 
 class CSslStore : public CFileStore {
 public:
-    // Writes the built-in template (string 220) and loads it; none, and the held tree stays,
+    // Writes the built-in template (IDS_TEMPLATE) and loads it; none, and the held tree stays,
     // when the template could not be written whole.
     CConfigObject* CreateDefaultFile();
 

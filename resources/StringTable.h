@@ -1,6 +1,8 @@
-// The string table: every user-visible text and built-in file text, by id, exactly as
-// the system shows or writes it.
+// The string table: every user-visible text and built-in file text, by id (StringIds.h names
+// each one), exactly as the system shows or writes it.
 #pragma once
+
+#include "resources/StringIds.h"
 
 #include <string>
 

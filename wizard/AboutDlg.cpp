@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int IDS_MAKER = 166;
-
 constexpr ControlSpec kControls[] = {
     {CAboutDlg::IDC_ICON, ControlKind::Static, "", QRect(16, 16, 32, 32), CS_NONE},
     {CAboutDlg::IDC_MAKER, ControlKind::Static, "", QRect(64, 20, 300, 24), CS_NONE},
@@ -34,6 +32,6 @@ bool CAboutDlg::OnInitDialog()
 {
     if (auto* icon = Item<QLabel>(IDC_ICON))
         icon->setPixmap(VantrelPixmap());
-    SetDlgItemText(IDC_MAKER, resources::LoadString(IDS_MAKER));
+    SetDlgItemText(IDC_MAKER, resources::LoadString(resources::IDS_MAKER));
     return true;
 }

@@ -11,12 +11,6 @@
 
 #include <utility>
 
-namespace {
-
-constexpr int kErrorCaption = 171; // "Error"
-
-} // namespace
-
 CPageContext::CPageContext(CRequestData* requestData, CSslStore* sslStore, CAppStore* appStore,
                            CConfigObject* section)
     : m_pSslStore(sslStore), m_pAppStore(appStore), m_pSection(section), m_pRequestData(requestData)
@@ -54,7 +48,7 @@ bool CPageContext::HasAcsPubId() const
 void CPageContext::ShowError(QWidget* owner, int messageId, unsigned style)
 {
     platform::ui::MessageBox(owner, resources::LoadString(messageId),
-                             resources::LoadString(kErrorCaption), MB_OK | style);
+                             resources::LoadString(resources::IDS_ERROR), MB_OK | style);
 }
 
 int CPageContext::CheckNotEmpty(QWidget* owner, std::string& text, int messageId)

@@ -31,7 +31,7 @@ public:
 
     // The control's text := string `stringId`; a missing control is left alone. Returns 1.
     static int SetDlgItemString(CControlHost* dialog, int controlId, int stringId);
-    // Shows string `messageId` captioned "Error" (string 171) with MB_OK and `style`.
+    // Shows string `messageId` captioned "Error" (IDS_ERROR) with MB_OK and `style`.
     static void ShowError(QWidget* owner, int messageId, unsigned style = 0);
     // Trims white space from both ends of `text`; when nothing is left, shows string
     // `messageId` captioned "Error" and returns 0, else 1.

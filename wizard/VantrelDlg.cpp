@@ -24,7 +24,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QScopedValueRollback>
 #include <QShortcut>
@@ -32,21 +31,7 @@
 
 namespace {
 
-enum : int {
-    IDS_ABOUTBOX = 101,
-    IDS_NEXT = 107,
-    IDS_BACK = 108,
-    IDS_EXIT = 109,
-    IDS_FINISH = 110,
-    IDS_EXIT_QUESTION = 112,
-    IDS_CONFIRM = 113,
-    IDS_CAPTION = 114,
-    IDS_NOTICE = 166,
-    IDS_ERROR = 171,
-    IDS_CLOSE = 175,
-    IDS_START = 273,
-    IDS_PAGES_FAILED = 291,
-};
+using enum resources::StringId;
 
 // Step 1's output-file edit, emptied when a new cycle starts.
 constexpr int IDC_OUTPUT_FILE = 1034;
@@ -73,8 +58,7 @@ CAppLog* Log()
 
 } // namespace
 
-CVantrelDlg::CVantrelDlg(QWidget* parent)
-    : QDialog(parent), CControlHost(this), m_hIcon(VantrelIcon())
+CVantrelDlg::CVantrelDlg(QWidget* parent) : CDialogWindow(parent), m_hIcon(VantrelIcon())
 {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -142,7 +126,7 @@ void CVantrelDlg::InitButtonTexts()
     SetDlgItemString(IDC_EXIT, IDS_EXIT);
     if (m_ctlNotice != nullptr)
         m_ctlNotice->SetColor(0, 0, 200);
-    SetDlgItemText(IDC_NOTICE, resources::LoadString(IDS_NOTICE));
+    SetDlgItemText(IDC_NOTICE, resources::LoadString(IDS_MAKER));
 }
 
 bool CVantrelDlg::SetDlgItemString(int controlId, int stringId)
@@ -326,41 +310,11 @@ void CVantrelDlg::OnNext()
     const QScopedValueRollback<bool> busy(m_bBusy, true);
     switch (m_nStep) {
     case 1:
-        if (Wizard(1)->ValidatePage() == 1) {
-            Wizard(1)->OnLeavePage();
-            HidePage(1);
-            Wizard(2)->OnEnterPage();
-            ShowPage(2);
-            EnableBack(true);
-            m_nStep = 2;
-        }
-        break;
     case 2:
-        if (Wizard(2)->ValidatePage() == 1) {
-            Wizard(2)->OnLeavePage();
-            HidePage(2);
-            Wizard(3)->OnEnterPage();
-            ShowPage(3);
-            m_nStep = 3;
-        }
-        break;
     case 3:
-        if (Wizard(3)->ValidatePage() == 1) {
-            Wizard(3)->OnLeavePage();
-            HidePage(3);
-            ShowPage(4);
-            Wizard(4)->OnEnterPage();
-            m_nStep = 4;
-        }
-        break;
     case 4:
-        if (Wizard(4)->ValidatePage() == 1) {
-            Wizard(4)->OnLeavePage();
-            HidePage(4);
-            Wizard(5)->OnEnterPage(); // the page shows and focuses itself
-            SetNextText(IDS_FINISH);
-            m_nStep = 5;
-        }
+        if (Wizard(m_nStep)->ValidatePage() == 1)
+            AdvanceFrom(m_nStep);
         break;
     case 5:
         OnFinish();
@@ -371,6 +325,24 @@ void CVantrelDlg::OnNext()
     default:
         break;
     }
+}
+
+void CVantrelDlg::AdvanceFrom(int step)
+{
+    const int next = step + 1;
+    Wizard(step)->OnLeavePage();
+    HidePage(step);
+    // Step 4 is shown before it fills, as it draws its progress; Step 5 shows itself.
+    if (next == 4)
+        ShowPage(next);
+    Wizard(next)->OnEnterPage();
+    if (next < 4)
+        ShowPage(next);
+    if (next == 2)
+        EnableBack(true);
+    else if (next == 5)
+        SetNextText(IDS_FINISH);
+    m_nStep = next;
 }
 
 void CVantrelDlg::OnFinish()
@@ -415,26 +387,9 @@ void CVantrelDlg::OnBack()
     SetDlgItemString(IDC_EXIT, IDS_EXIT);
     switch (m_nStep) {
     case 2:
-        m_nStep = 1;
-        SaveWithoutValidation(2);
-        HidePage(2);
-        Wizard(1)->OnEnterPage();
-        ShowPage(1);
-        EnableBack(false);
-        break;
     case 3:
-        m_nStep = 2;
-        SaveWithoutValidation(3);
-        HidePage(3);
-        Wizard(2)->OnEnterPage();
-        ShowPage(2);
-        break;
     case 4:
-        m_nStep = 3;
-        SaveWithoutValidation(4);
-        HidePage(4);
-        Wizard(3)->OnEnterPage();
-        ShowPage(3);
+        ReturnFrom(m_nStep);
         break;
     case 5:
         EnableWindow(IDC_NEXT, true);
@@ -447,6 +402,18 @@ void CVantrelDlg::OnBack()
     default:
         break; // Back is disabled on steps 1 and 6
     }
+}
+
+void CVantrelDlg::ReturnFrom(int step)
+{
+    const int previous = step - 1;
+    m_nStep = previous;
+    SaveWithoutValidation(step);
+    HidePage(step);
+    Wizard(previous)->OnEnterPage();
+    ShowPage(previous);
+    if (previous == 1)
+        EnableBack(false);
 }
 
 bool CVantrelDlg::AskExit()
@@ -486,19 +453,6 @@ void CVantrelDlg::closeEvent(QCloseEvent* event)
     // The window is hidden by EndDialog when the answer is Yes; the event itself never is.
     event->ignore();
     OnSysCommand(SC_CLOSE);
-}
-
-void CVantrelDlg::keyPressEvent(QKeyEvent* event)
-{
-    // Enter presses a push button that has the focus, and does nothing else.
-    if (!DispatchDialogKey(
-            this, event, [this] { OnOK(); }, [this] { OnCancel(); }))
-        QDialog::keyPressEvent(event);
-}
-
-void CVantrelDlg::reject()
-{
-    OnCancel();
 }
 
 void CVantrelDlg::OnContextMenuKey()

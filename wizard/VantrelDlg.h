@@ -2,10 +2,9 @@
 // shows one page at a time above its Back, Next and Exit buttons, and moves between them.
 #pragma once
 
-#include "wizard/base/ControlHost.h"
+#include "wizard/base/DialogWindow.h"
 
 #include <memory>
-#include <QDialog>
 #include <QIcon>
 #include <span>
 
@@ -18,7 +17,7 @@ class CSummaryText;
 class CWizardPage;
 class QMenu;
 
-class CVantrelDlg : public QDialog, public CControlHost {
+class CVantrelDlg : public CDialogWindow {
     Q_OBJECT
 public:
     enum : int {
@@ -65,16 +64,15 @@ public:
 
 protected:
     virtual bool OnInitDialog();
-    virtual void OnOK() {}
-    virtual void OnCancel() {}
+    // Enter and Esc do nothing in the frame (Enter still presses a focused button).
+    void OnOK() override {}
+    void OnCancel() override {}
     // The page object of a step, constructed but not yet created; none when it cannot be made.
     virtual CDialogPage* NewPage(int step, CConfigObject* section);
     // Back's save without validation: Step 2's SaveToRequestData, Steps 3 and 4's SaveToStore.
     virtual void SaveWithoutValidation(int step);
     void EndDialog(int result);
 
-    void keyPressEvent(QKeyEvent* event) override;
-    void reject() override;
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
@@ -89,6 +87,10 @@ private:
     void OnContextMenuKey();
     // Asks the exit question; true when the dialog was ended.
     bool AskExit();
+    // Next on Steps 1 to 4 once the page is valid: leaves it and enters the next one.
+    void AdvanceFrom(int step);
+    // Back on Steps 2 to 4: saves the page unchecked and enters the one before.
+    void ReturnFrom(int step);
     void OnFinish();
     void OnStart();
 

@@ -6,21 +6,22 @@ namespace resources::parts {
 std::span<const StringEntry> Frame()
 {
     static constexpr StringEntry entries[] = {
-        {101, "&About Vantrel..."},
-        {107, "&Next"},
-        {108, "&Back"},
-        {109, "E&xit"},
-        {110, "&Finish"},
-        {112, "Do you want to exit the application?"},
-        {113, "Confirm"},
-        {114, "Orvanta Developer Certificate Request Wizard Version v2.1"},
-        {166, "Vantrel v2.1 by the Orvanta Developer Program"},
-        {175, "&Close"},
-        {273, "&Start"},
-        {291, "The wizard could not prepare its pages: the request template "
-              "\"SSLStoreDefault.txt\" or the country table \"AppStore.txt\" in the working "
-              "folder could not be read or written. Check that the folder may be written, "
-              "then start the wizard again."},
+        {IDS_ABOUTBOX, "&About Vantrel..."},
+        {IDS_NEXT, "&Next"},
+        {IDS_BACK, "&Back"},
+        {IDS_EXIT, "E&xit"},
+        {IDS_FINISH, "&Finish"},
+        {IDS_EXIT_QUESTION, "Do you want to exit the application?"},
+        {IDS_CONFIRM, "Confirm"},
+        {IDS_CAPTION, "Orvanta Developer Certificate Request Wizard Version v2.1"},
+        {IDS_MAKER, "Vantrel v2.1 by the Orvanta Developer Program"},
+        {IDS_CLOSE, "&Close"},
+        {IDS_START, "&Start"},
+        {IDS_PAGES_FAILED,
+         "The wizard could not prepare its pages: the request template "
+         "\"SSLStoreDefault.txt\" or the country table \"AppStore.txt\" in the working "
+         "folder could not be read or written. Check that the folder may be written, "
+         "then start the wizard again."},
     };
     return entries;
 }

@@ -10,22 +10,23 @@ namespace resources::parts {
 std::span<const StringEntry> Step1()
 {
     static constexpr StringEntry entries[] = {
-        {105, "Step 1: Orvanta Developer Certificates"},
-        {106, "Specify name of the output file:"},
-        {145, "Select an output file."},
-        {169, "Welcome to the Orvanta Developer Certificate Request Wizard. The information you"
-              " provide in this simple 5-stage process will be used to generate a Orvanta "
-              "Developer Certificate, which will allow you to test and develop applications "
-              "more easily on your own Orvanta OS smartphone. Once the wizard is finished, "
-              "submit the output file (with extension .csr) to the Orvanta Signed portal "
-              "at" VANTREL_GAP_61 "to obtain your Orvanta Developer Certificate."
-              "\r\r\n\r\r\n"
-              "You must begin the process by specifying the name and location of the Orvanta "
-              "Developer Certificate Request file (.csr) you wish to create. If you specify a "
-              "file which already exists, it will be overwritten with a new file."},
-        {226, "Certificate Request File (*.csr)|*.csr||"},
-        {227, "csr"},
-        {228, "*.csr"},
+        {IDS_STEP1_TITLE, "Step 1: Orvanta Developer Certificates"},
+        {IDS_OUTPUT_LABEL, "Specify name of the output file:"},
+        {IDS_SELECT_OUTPUT, "Select an output file."},
+        {IDS_WELCOME,
+         "Welcome to the Orvanta Developer Certificate Request Wizard. The information you"
+         " provide in this simple 5-stage process will be used to generate a Orvanta "
+         "Developer Certificate, which will allow you to test and develop applications "
+         "more easily on your own Orvanta OS smartphone. Once the wizard is finished, "
+         "submit the output file (with extension .csr) to the Orvanta Signed portal "
+         "at" VANTREL_GAP_61 "to obtain your Orvanta Developer Certificate."
+         "\r\r\n\r\r\n"
+         "You must begin the process by specifying the name and location of the Orvanta "
+         "Developer Certificate Request file (.csr) you wish to create. If you specify a "
+         "file which already exists, it will be overwritten with a new file."},
+        {IDS_CSR_FILTER, "Certificate Request File (*.csr)|*.csr||"},
+        {IDS_CSR_EXTENSION, "csr"},
+        {IDS_CSR_PATTERN, "*.csr"},
     };
     return entries;
 }

@@ -9,7 +9,7 @@
 namespace resources::parts {
 
 std::span<const StringEntry> Common();       // texts shared by several pages
-std::span<const StringEntry> Stores();       // built-in template and country table (220-225)
+std::span<const StringEntry> Stores();       // built-in template and country table
 std::span<const StringEntry> Frame();        // the wizard frame and the About box
 std::span<const StringEntry> Step1();        // output file page
 std::span<const StringEntry> Step2();        // key files page

@@ -51,8 +51,7 @@ const std::string& Text(int id)
 class TestConfirmDlg : public CConfirmDlg {
 public:
     TestConfirmDlg(CRequestData* record, CSslStore* sslStore, CAppStore* appStore)
-        : CPageContext(record, sslStore, appStore, nullptr),
-          CConfirmDlg(record, sslStore, appStore, nullptr)
+        : CConfirmDlg(record, sslStore, appStore, nullptr)
     {
     }
     bool failReopen = false;

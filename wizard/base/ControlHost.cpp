@@ -97,7 +97,7 @@ void RunHandler(const std::map<int, std::function<void()>>& handlers, int id)
 class FocusWatcher : public QObject {
 public:
     FocusWatcher(QWidget* control, std::shared_ptr<bool> alive, std::function<void(bool)> handler)
-        : QObject(control), m_alive(std::move(alive)), m_handler(std::move(handler))
+        : QObject(control), m_pAlive(std::move(alive)), m_handler(std::move(handler))
     {
         control->installEventFilter(this);
     }
@@ -106,7 +106,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         const QEvent::Type type = event->type();
-        if ((type == QEvent::FocusIn || type == QEvent::FocusOut) && *m_alive) {
+        if ((type == QEvent::FocusIn || type == QEvent::FocusOut) && *m_pAlive) {
             const auto* focus = static_cast<QFocusEvent*>(event);
             if (focus->reason() != Qt::PopupFocusReason && m_handler)
                 m_handler(type == QEvent::FocusIn);
@@ -115,7 +115,7 @@ protected:
     }
 
 private:
-    std::shared_ptr<bool> m_alive;
+    std::shared_ptr<bool> m_pAlive;
     std::function<void(bool)> m_handler;
 };
 
@@ -260,23 +260,23 @@ void SetRadioChecked(QRadioButton* radio, bool checked)
 
 } // namespace
 
-CControlHost::CControlHost(QWidget* self) : m_self(self)
+CControlHost::CControlHost(QWidget* self) : m_pSelf(self)
 {
 }
 
 CControlHost::~CControlHost()
 {
-    *m_alive = false;
+    *m_pAlive = false;
 }
 
 void CControlHost::CreateControls(std::span<const ControlSpec> controls)
 {
-    const bool inModalDialog = dynamic_cast<QDialog*>(m_self) != nullptr;
+    const bool inModalDialog = dynamic_cast<QDialog*>(m_pSelf) != nullptr;
     std::vector<std::pair<ControlKind, QWidget*>> created;
     std::vector<QWidget*> groupBoxes;
     QButtonGroup* radioGroup = nullptr;
     for (const ControlSpec& control : controls) {
-        QWidget* widget = MakeControl(m_self, control, inModalDialog);
+        QWidget* widget = MakeControl(m_pSelf, control, inModalDialog);
         widget->setGeometry(control.geometry);
         if (control.id != -1) {
             widget->setObjectName(QString::number(control.id));
@@ -289,7 +289,7 @@ void CControlHost::CreateControls(std::span<const ControlSpec> controls)
 
         if (control.kind == ControlKind::RadioButton) {
             if (radioGroup == nullptr || (control.style & CS_GROUPSTART) != 0)
-                radioGroup = new QButtonGroup(m_self);
+                radioGroup = new QButtonGroup(m_pSelf);
             radioGroup->addButton(static_cast<QRadioButton*>(widget));
         } else {
             radioGroup = nullptr;
@@ -298,7 +298,7 @@ void CControlHost::CreateControls(std::span<const ControlSpec> controls)
             groupBoxes.push_back(widget);
         if (control.kind == ControlKind::Edit && control.id != -1) {
             QObject::connect(static_cast<QLineEdit*>(widget), &QLineEdit::textChanged, widget,
-                             [this, alive = m_alive, id = control.id] {
+                             [this, alive = m_pAlive, id = control.id] {
                                  if (*alive)
                                      RunHandler(m_changeHandlers, id);
                              });
@@ -444,7 +444,7 @@ void CControlHost::UpdateWindow(int id)
 int CControlHost::MessageBox(const std::string& text, const std::string& caption,
                              unsigned style) const
 {
-    return platform::ui::MessageBox(m_self, text, caption, style);
+    return platform::ui::MessageBox(m_pSelf, text, caption, style);
 }
 
 void CControlHost::OnClicked(int id, std::function<void()> handler)
@@ -453,7 +453,7 @@ void CControlHost::OnClicked(int id, std::function<void()> handler)
     if (button == nullptr)
         return;
     QObject::connect(button, &QAbstractButton::clicked, button,
-                     [alive = m_alive, handler = std::move(handler)] {
+                     [alive = m_pAlive, handler = std::move(handler)] {
                          if (*alive && handler)
                              handler();
                      });
@@ -467,7 +467,7 @@ void CControlHost::OnChange(int id, std::function<void()> handler)
 void CControlHost::OnSelChange(int id, std::function<void()> handler)
 {
     QWidget* widget = GetDlgItem(id);
-    auto guarded = [alive = m_alive, handler = std::move(handler)] {
+    auto guarded = [alive = m_pAlive, handler = std::move(handler)] {
         if (*alive && handler)
             handler();
     };
@@ -480,7 +480,7 @@ void CControlHost::OnSelChange(int id, std::function<void()> handler)
 void CControlHost::OnFocus(int id, std::function<void(bool)> handler)
 {
     if (QWidget* widget = GetDlgItem(id))
-        new FocusWatcher(widget, m_alive, std::move(handler));
+        new FocusWatcher(widget, m_pAlive, std::move(handler));
 }
 
 bool DispatchDialogKey(QWidget* window, QKeyEvent* event, const std::function<void()>& onOk,

@@ -76,7 +76,7 @@ public:
 
     QWidget* GetDlgItem(int id) const;
     template <class T> T* Item(int id) const { return dynamic_cast<T*>(GetDlgItem(id)); }
-    QWidget* Window() const { return m_self; }
+    QWidget* Window() const { return m_pSelf; }
 
     // Texts are 8-bit. Setting an edit's text always runs its change handler, also when the
     // text does not change (as a Windows edit sends EN_CHANGE). Multi-line texts keep their
@@ -110,10 +110,10 @@ public:
     void OnFocus(int id, std::function<void(bool)> handler);
 
 private:
-    QWidget* m_self;
+    QWidget* m_pSelf;
     std::map<int, QWidget*> m_controls;
     std::map<int, std::function<void()>> m_changeHandlers;
     // False once the host is gone: the controls outlive it by a moment (they are deleted by
     // the window base) and must not call into a half-destroyed page then.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
 };

@@ -3,10 +3,8 @@
 #include "platform/ui/Ui.h"
 #include "wizard/Text.h"
 
-#include <QKeyEvent>
-
 CModalDialog::CModalDialog(QWidget* parent, const std::string& caption, const QSize& size)
-    : QDialog(parent), CControlHost(this)
+    : CDialogWindow(parent)
 {
     setWindowTitle(ToQt(caption));
     // The controls stand at fixed pixels: a larger box shows bare room, a smaller one hides
@@ -30,18 +28,4 @@ int CModalDialog::DoModal()
 void CModalDialog::EndDialog(int result)
 {
     done(result);
-}
-
-void CModalDialog::keyPressEvent(QKeyEvent* event)
-{
-    // As in a Windows dialog, Enter on a focused push button is that button's click.
-    if (!DispatchDialogKey(
-            this, event, [this] { OnOK(); }, [this] { OnCancel(); }))
-        QDialog::keyPressEvent(event);
-}
-
-void CModalDialog::reject()
-{
-    // Esc, the close box and the window manager's close all mean Cancel.
-    OnCancel();
 }

@@ -2,13 +2,12 @@
 // button with id IDOK run OnOK; Esc and the button with id IDCANCEL run OnCancel.
 #pragma once
 
-#include "wizard/base/ControlHost.h"
+#include "wizard/base/DialogWindow.h"
 
-#include <QDialog>
 #include <span>
 #include <string>
 
-class CModalDialog : public QDialog, public CControlHost {
+class CModalDialog : public CDialogWindow {
     Q_OBJECT
 public:
     CModalDialog(QWidget* parent, const std::string& caption, const QSize& size);
@@ -19,11 +18,9 @@ public:
 protected:
     virtual std::span<const ControlSpec> Controls() const = 0;
     virtual bool OnInitDialog() { return true; }
-    virtual void OnOK() { EndDialog(1); }
-    virtual void OnCancel() { EndDialog(2); }
+    void OnOK() override { EndDialog(1); }
+    void OnCancel() override { EndDialog(2); }
     void EndDialog(int result);
-    void keyPressEvent(QKeyEvent* event) override;
-    void reject() override;
 
 private:
     bool m_bCreated = false;

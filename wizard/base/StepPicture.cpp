@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
@@ -81,23 +82,14 @@ void DrawTick(QPainter& painter, const QRectF& box)
 
 void DrawEmblem(QPainter& painter, int step, const QRectF& box)
 {
-    switch (step) {
-    case 2:
-        DrawKey(painter, box);
-        break;
-    case 3:
-        DrawPerson(painter, box);
-        break;
-    case 4:
-        DrawChip(painter, box);
-        break;
-    case 5:
-        DrawTick(painter, box);
-        break;
-    default:
-        DrawPhone(painter, box);
-        break;
-    }
+    using Emblem = void (*)(QPainter&, const QRectF&);
+    // By step, from Step 2; the first step, the About box and any other show the phone.
+    static constexpr Emblem kLaterSteps[] = {DrawKey, DrawPerson, DrawChip, DrawTick};
+    const int later = step - 2;
+    const Emblem draw = later >= 0 && later < static_cast<int>(std::size(kLaterSteps))
+                            ? kLaterSteps[later]
+                            : DrawPhone;
+    draw(painter, box);
 }
 
 } // namespace

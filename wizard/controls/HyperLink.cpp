@@ -9,15 +9,6 @@
 #include <QMouseEvent>
 #include <QPalette>
 
-namespace {
-
-enum : int {
-    IDS_ERROR = 171,
-    IDS_NO_BROWSER = 295,
-};
-
-} // namespace
-
 CHyperLink::CHyperLink(QWidget* parent) : QLabel(parent), m_crText(kDefaultTextColor)
 {
     // The address is the label's own text, so it must not be read as markup.
@@ -42,11 +33,11 @@ void CHyperLink::OnClicked()
     if (platform::ui::ShellOpen(m_strURL))
         return;
     // Without a browser the click would do nothing: the user is given the address instead.
-    std::string message = resources::LoadString(IDS_NO_BROWSER);
+    std::string message = resources::LoadString(resources::IDS_NO_BROWSER);
     const std::size_t at = message.find("%s");
     if (at != std::string::npos)
         message.replace(at, 2, m_strURL);
-    platform::ui::MessageBox(window(), message, resources::LoadString(IDS_ERROR),
+    platform::ui::MessageBox(window(), message, resources::LoadString(resources::IDS_ERROR),
                              MB_OK | MB_ICONEXCLAMATION);
 }
 

@@ -25,6 +25,7 @@ std::string theImeiList;
 namespace {
 
 using Dlg = CCertExtensionDlg;
+using enum resources::StringId;
 
 constexpr int kShownImeis = 30;
 constexpr int kRepaintEvery = 100;
@@ -90,6 +91,19 @@ constexpr int kRepaintedControls[] = {
     Dlg::IDC_IMEI_LABEL, Dlg::IDC_IMEI_COUNTER, Dlg::IDC_CAP_GROUP,
 };
 
+// The fixed texts of the page's labels and buttons.
+struct ControlText {
+    int controlId;
+    int stringId;
+};
+constexpr ControlText kLabelTexts[] = {
+    {Dlg::IDC_PAGE_GROUP, IDS_STEP4_TITLE},       {Dlg::IDC_SUBSCRIBER_LABEL, IDS_SUBSCRIBER_LABEL},
+    {Dlg::IDC_ICC_LABEL, IDS_ICC_LABEL},          {Dlg::IDC_SYSTEM_LABEL, IDS_SYSTEM_LABEL},
+    {Dlg::IDC_VENDOR_LABEL, IDS_VENDOR_LABEL},    {Dlg::IDC_IMEI_LABEL, IDS_IMEI_LABEL},
+    {Dlg::IDC_CAP_GROUP, IDS_CAPABILITIES_GROUP}, {Dlg::IDC_CAP_ADD, IDS_CAP_ADD},
+    {Dlg::IDC_CAP_REMOVE, IDS_CAP_REMOVE},
+};
+
 // The edits whose change updates a counter, with their counters.
 struct CounterOf {
     int edit;
@@ -123,7 +137,7 @@ std::string Counted(int count, int textId)
 
 CCertExtensionDlg::CCertExtensionDlg(CRequestData* record, CSslStore* sslStore, CAppStore* appStore,
                                      CConfigObject* section, QWidget* parent)
-    : CPageContext(record, sslStore, appStore, section), m_szCapBits(capabilities::kBitCount, '0')
+    : CStepPage(record, sslStore, appStore, section), m_szCapBits(capabilities::kBitCount, '0')
 {
     if (parent != nullptr)
         setParent(parent);
@@ -176,17 +190,12 @@ bool CCertExtensionDlg::OnInitDialog()
 
 int CCertExtensionDlg::InitTexts()
 {
-    const int labels[] = {IDC_PAGE_GROUP,   IDC_SUBSCRIBER_LABEL, IDC_ICC_LABEL, IDC_SYSTEM_LABEL,
-                          IDC_VENDOR_LABEL, IDC_IMEI_LABEL,       IDC_CAP_GROUP};
-    int stringId = 127;
-    for (const int label : labels)
-        SetDlgItemString(this, label, stringId++);
-    SetDlgItemString(this, IDC_CAP_ADD, 134);
-    SetDlgItemString(this, IDC_CAP_REMOVE, 135);
+    for (const ControlText& label : kLabelTexts)
+        SetDlgItemString(this, label.controlId, label.stringId);
     for (const int counter : {IDC_SUBSCRIBER_COUNTER, IDC_ICC_COUNTER, IDC_SYSTEM_COUNTER,
                               IDC_VENDOR_COUNTER, IDC_IMEI_COUNTER})
-        SetDlgItemString(this, counter, 170);
-    SetDlgItemString(this, IDC_HELP_TEXT, 162);
+        SetDlgItemString(this, counter, IDS_NO_IDS_ENTERED);
+    SetDlgItemString(this, IDC_HELP_TEXT, IDS_STEP4_HELP);
     return 1;
 }
 
@@ -303,7 +312,7 @@ int CCertExtensionDlg::LoadFromStore()
             const int warning = capabilities::LimitWarning(
                 count, acsPubId, IsDlgButtonChecked(IDC_MANUFACTURER_CAPS), true);
             if (warning != 0)
-                MessageBox(resources::LoadString(warning), resources::LoadString(261),
+                MessageBox(resources::LoadString(warning), resources::LoadString(IDS_WARNING),
                            MB_ICONEXCLAMATION | MB_OK);
         } else if (count > 1 && !acsPubId) {
             // A new cycle without an ACS Publisher ID starts from no IMEIs, silently.
@@ -366,7 +375,7 @@ int CCertExtensionDlg::ValidatePage()
 int CCertExtensionDlg::ValidateFields()
 {
     std::string imeis = theImeiList;
-    if (CheckNotEmpty(this, imeis, 161) == 0) {
+    if (CheckNotEmpty(this, imeis, IDS_IMEI_REQUIRED) == 0) {
         SetFocus(IDC_IMEIS);
         return 0;
     }
@@ -376,7 +385,7 @@ int CCertExtensionDlg::ValidateFields()
     if (CheckImeiLimits(count))
         return 0;
     if (m_ctlSelected->GetCount() == 0) {
-        MessageBox(resources::LoadString(255), resources::LoadString(171),
+        MessageBox(resources::LoadString(IDS_CAPABILITY_REQUIRED), resources::LoadString(IDS_ERROR),
                    MB_ICONEXCLAMATION | MB_OK);
         return 0;
     }
@@ -390,7 +399,7 @@ bool CCertExtensionDlg::CheckImeiLimits(int count)
         count, HasAcsPubId(), IsDlgButtonChecked(IDC_MANUFACTURER_CAPS), false);
     if (warning == 0)
         return false;
-    MessageBox(resources::LoadString(warning), resources::LoadString(261),
+    MessageBox(resources::LoadString(warning), resources::LoadString(IDS_WARNING),
                MB_ICONEXCLAMATION | MB_OK);
     return true;
 }
@@ -507,8 +516,8 @@ void CCertExtensionDlg::OnManufacturerCaps()
     if (GetRequestData() != nullptr)
         GetRequestData()->SetManufacturerCaps(checked);
     if (checked)
-        MessageBox(resources::LoadString(207), resources::LoadString(206),
-                   MB_ICONEXCLAMATION | MB_OK);
+        MessageBox(resources::LoadString(IDS_MANUFACTURER_CAPS_NOTE),
+                   resources::LoadString(IDS_ATTENTION), MB_ICONEXCLAMATION | MB_OK);
     else
         CheckImeiLimits(CountItemsWithProgress(theImeiList));
     RebuildCapabilityLists();
@@ -518,8 +527,8 @@ void CCertExtensionDlg::OnManufacturerCaps()
 
 void CCertExtensionDlg::OnClearAll()
 {
-    if (MessageBox(resources::LoadString(242), "", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) !=
-        IDYES)
+    if (MessageBox(resources::LoadString(IDS_CLEAR_EXTENSIONS_QUESTION), "",
+                   MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
     theImeiList.clear();
     SetDlgItemText(IDC_IMEIS, "");
@@ -545,12 +554,12 @@ void CCertExtensionDlg::OnEditImeis()
 void CCertExtensionDlg::UpdateControls()
 {
     EnableWindow(IDC_CAP_ADD, m_ctlAvailable->GetCount() > 0);
-    SetDlgItemText(IDC_CAP_COUNTER, Counted(m_ctlSelected->GetCount(), 164));
+    SetDlgItemText(IDC_CAP_COUNTER, Counted(m_ctlSelected->GetCount(), IDS_CAPABILITIES_COUNTED));
     EnableWindow(IDC_CAP_REMOVE, m_ctlSelected->GetCount() > 0);
     EnableWindow(IDC_CLEAR_ALL, !theImeiList.empty() || m_ctlSelected->GetCount() > 0);
 }
 
 void CCertExtensionDlg::UpdateIdCounter(int counterId)
 {
-    SetDlgItemText(counterId, Counted(CountItems(theImeiList), 167));
+    SetDlgItemText(counterId, Counted(CountItems(theImeiList), IDS_IDS_COUNTED));
 }

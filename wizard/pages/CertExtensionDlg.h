@@ -3,9 +3,7 @@
 #pragma once
 
 #include "platform/ui/Ui.h"
-#include "wizard/base/DialogPage.h"
-#include "wizard/PageContext.h"
-#include "wizard/WizardPage.h"
+#include "wizard/StepPage.h"
 
 #include <optional>
 #include <QPoint>
@@ -23,7 +21,7 @@ class CSslStore;
 // mirrors the template key of the IMEI extension.
 extern std::string theImeiList;
 
-class CCertExtensionDlg : public CDialogPage, public CWizardPage, public virtual CPageContext {
+class CCertExtensionDlg : public CStepPage {
     Q_OBJECT
 public:
     enum : int {

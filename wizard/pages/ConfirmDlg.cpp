@@ -23,30 +23,7 @@
 
 namespace {
 
-enum : int {
-    IDS_VIEW_CSR = 142,
-    IDS_GROUP = 143,
-    IDS_INFO = 144,
-    IDS_CONTENTS_NOT_FOUND = 176,
-    IDS_CREATED = 177,
-    IDS_PROBLEMS = 178,
-    IDS_GROUP_CREATED = 179,
-    IDS_INFO_CREATED = 180,
-    IDS_IMEIS = 182,
-    IDS_CAPABILITIES = 187,
-    IDS_CSR_FILE = 188,
-    IDS_KEY_FILE = 189,
-    IDS_NO_CNF = 190,
-    IDS_ACS_FAILED = 204,
-    IDS_SUCCESS = 211,
-    IDS_PORTAL_ADDRESS = 272,
-    IDS_COUNTRY = 118,
-    IDS_STATE = 119,
-    IDS_CITY = 120,
-    IDS_COMPANY = 122,
-    IDS_DIVISION = 123,
-    IDS_COMMON_NAME = 124,
-};
+using enum resources::StringId;
 
 constexpr const char* kContentsFileName = "CsrContents.txt";
 // The blanks in the info text leave room for the portal link.
@@ -111,12 +88,6 @@ void AppendLabelValue(std::string& text, const std::string& label, const std::st
 
 } // namespace
 
-CConfirmDlg::CConfirmDlg(CRequestData* requestData, CSslStore* sslStore, CAppStore* appStore,
-                         CConfigObject* section, QWidget* /*parent: given to Create*/)
-    : CPageContext(requestData, sslStore, appStore, section)
-{
-}
-
 std::span<const ControlSpec> CConfirmDlg::Controls() const
 {
     return kControls;
@@ -133,23 +104,17 @@ bool CConfirmDlg::OnInitDialog()
 void CConfirmDlg::InitTexts()
 {
     SetDlgItemString(this, IDC_VIEW_CSR, IDS_VIEW_CSR);
-    SetDlgItemString(this, IDC_GROUP, IDS_GROUP);
-    SetDlgItemText(IDC_INFO_TEXT, Text(IDS_INFO));
-}
-
-void CConfirmDlg::showEvent(QShowEvent* event)
-{
-    CDialogPage::showEvent(event);
-    PlaceLinksNowAndAfterLayout(this, [this] { PlaceLink(); });
+    SetDlgItemString(this, IDC_GROUP, IDS_STEP5_TITLE);
+    SetDlgItemText(IDC_INFO_TEXT, Text(IDS_STEP5_INFO));
 }
 
 void CConfirmDlg::resizeEvent(QResizeEvent* event)
 {
     CDialogPage::resizeEvent(event);
-    PlaceLink();
+    PlaceLinks();
 }
 
-void CConfirmDlg::PlaceLink()
+void CConfirmDlg::PlaceLinks()
 {
     if (m_ctlInfoText != nullptr && m_ctlPortalLink != nullptr && !m_ctlPortalLink->isHidden())
         PlaceLinkInGap(m_ctlInfoText, m_ctlPortalLink, kLinkGapLength, GapFallback::BelowText);
@@ -205,9 +170,9 @@ void CConfirmDlg::ShowSummary(const std::string& path)
 
     std::string text;
     const CRequestData* record = m_pRequestData;
-    text += Text(IDS_CSR_FILE) + TrimWhite(record->GetCsrPath()) + kSummaryLineEnd;
+    text += Text(IDS_SUMMARY_CSR_FILE) + TrimWhite(record->GetCsrPath()) + kSummaryLineEnd;
     const char* keyFile = record->HasAcsPubId() ? record->GetAcsKeyFile() : record->GetKeyFile();
-    text += Text(IDS_KEY_FILE) + TrimWhite(keyFile) + kSummaryLineEnd;
+    text += Text(IDS_SUMMARY_KEY_FILE) + TrimWhite(keyFile) + kSummaryLineEnd;
     if (CConfigObject* subject = m_pSslStore->FindSection(sections::kSubject))
         AppendPersonalSummary(text, subject);
     if (CConfigObject* extensions = m_pSslStore->FindSection(sections::kExtensions))
@@ -223,21 +188,21 @@ void CConfirmDlg::ShowSummary(const std::string& path)
 void CConfirmDlg::AppendPersonalSummary(std::string& text, CConfigObject* section)
 {
     if (const CConfigEntry* country = section->FindEntry("C"))
-        AppendLabelValue(text, Text(IDS_COUNTRY),
+        AppendLabelValue(text, Text(IDS_COUNTRY_LABEL),
                          CountryNameFromCode(TrimWhite(country->GetValue())));
     const char* stateKey = section->FindEntry("ST") != nullptr ? "ST" : "S";
-    AppendSummaryLine(text, section, stateKey, Text(IDS_STATE));
-    AppendSummaryLine(text, section, "L", Text(IDS_CITY));
-    AppendSummaryLine(text, section, "O", Text(IDS_COMPANY));
-    AppendSummaryLine(text, section, "OU", Text(IDS_DIVISION));
-    AppendSummaryLine(text, section, "CN", Text(IDS_COMMON_NAME));
+    AppendSummaryLine(text, section, stateKey, Text(IDS_STATE_LABEL));
+    AppendSummaryLine(text, section, "L", Text(IDS_CITY_LABEL));
+    AppendSummaryLine(text, section, "O", Text(IDS_COMPANY_LABEL));
+    AppendSummaryLine(text, section, "OU", Text(IDS_DIVISION_LABEL));
+    AppendSummaryLine(text, section, "CN", Text(IDS_COMMON_NAME_LABEL));
 }
 
 void CConfirmDlg::AppendExtensionSummary(std::string& text, CConfigObject* section)
 {
-    AppendSummaryLine(text, section, oids::kImeiList, Text(IDS_IMEIS));
+    AppendSummaryLine(text, section, oids::kImeiList, Text(IDS_SUMMARY_IMEIS));
     if (const CConfigEntry* bits = section->FindEntry(oids::kCapabilities))
-        AppendLabelValue(text, Text(IDS_CAPABILITIES),
+        AppendLabelValue(text, Text(IDS_SUMMARY_CAPABILITIES),
                          CapabilityNamesFromBits(TrimWhite(bits->GetValue())));
 }
 
@@ -313,7 +278,7 @@ int CConfirmDlg::MakeRequest()
 {
     CRequestData* record = m_pRequestData;
     if (record == nullptr || m_pSslStore == nullptr)
-        return Fail(IDS_PROBLEMS, false);
+        return Fail(IDS_REQUEST_PROBLEMS, false);
     if (!record->HasAcsPubId())
         record->SetKeyExists(IsFileNonEmpty(record->GetKeyFile()));
     const platform::ui::WaitCursor waitCursor;
@@ -322,18 +287,18 @@ int CConfirmDlg::MakeRequest()
     // make a request the user did not confirm.
     if (!m_bTemplateSaved) {
         Log()->Log(LOG_ERROR, "answers could not be saved to the template file");
-        return Fail(IDS_PROBLEMS, false);
+        return Fail(IDS_REQUEST_PROBLEMS, false);
     }
     // A tree of its own: the store's tree stays the one the pages hold.
     CConfigReader reader;
     const std::unique_ptr<CConfigObject> tree = reader.ParseFile(m_pSslStore->GetFileName());
     if (!tree) {
         Log()->Log(LOG_ERROR, "config file does not exist or loading of config falied");
-        return Fail(IDS_PROBLEMS, false);
+        return Fail(IDS_REQUEST_PROBLEMS, false);
     }
     CFileStore::EnsureDefaultKeys(tree.get());
     if (!OutputsSpareInputs())
-        return Fail(IDS_PROBLEMS, false);
+        return Fail(IDS_REQUEST_PROBLEMS, false);
 
     // Declared after the tree, so destroyed before it.
     CCertReqGenerator generator;
@@ -346,7 +311,7 @@ int CConfirmDlg::MakeRequest()
         return FailAcs();
     if (generated != 0) {
         Log()->Log(LOG_ERROR, "CSR Gen Failed");
-        return Fail(IDS_PROBLEMS, false);
+        return Fail(IDS_REQUEST_PROBLEMS, false);
     }
     Log()->Log(LOG_ERROR, "CSR Gen Complete");
     return ShowOutcome(generator);
@@ -407,21 +372,21 @@ int CConfirmDlg::ShowOutcome(CCertReqGenerator& generator)
         GetOutputFolder(m_pRequestData->GetCsrPath()) + kContentsFileName;
     // A request whose rendering could not be written is a failed Finish like any other.
     if (generator.GetCertReqContent(contentsPath.c_str()) != 0)
-        return Fail(IDS_PROBLEMS, false);
+        return Fail(IDS_REQUEST_PROBLEMS, false);
     FILE* contents = OpenContentsFile(contentsPath);
     if (contents == nullptr)
         return Fail(IDS_CONTENTS_NOT_FOUND, true);
 
     EnableWindow(IDC_VIEW_CSR, false);
     SetDlgItemText(IDC_PORTAL_LINK, Text(IDS_PORTAL_ADDRESS));
-    SetDlgItemString(this, IDC_GROUP, IDS_GROUP_CREATED);
+    SetDlgItemString(this, IDC_GROUP, IDS_CREATED_TITLE);
     if (IsDlgButtonChecked(IDC_VIEW_CSR))
         ShowCsrContents(contents);
     else
         SetDlgItemText(IDC_RESULT, Text(IDS_CREATED));
     ShowWindow(IDC_PORTAL_LINK, true);
-    SetDlgItemText(IDC_INFO_TEXT, Text(IDS_INFO_CREATED));
-    PlaceLink();
+    SetDlgItemText(IDC_INFO_TEXT, Text(IDS_CREATED_INFO));
+    PlaceLinks();
     std::fclose(contents);
     return 1;
 }

@@ -2,9 +2,7 @@
 // Finish drives the generation of the request (GenerateRequest).
 #pragma once
 
-#include "wizard/base/DialogPage.h"
-#include "wizard/PageContext.h"
-#include "wizard/WizardPage.h"
+#include "wizard/StepPage.h"
 
 #include <cstdio>
 #include <span>
@@ -18,7 +16,7 @@ class CRequestData;
 class CSslStore;
 class CSummaryText;
 
-class CConfirmDlg : public CDialogPage, public CWizardPage, public virtual CPageContext {
+class CConfirmDlg : public CStepPage {
     Q_OBJECT
 public:
     enum : int {
@@ -29,8 +27,7 @@ public:
         IDC_PORTAL_LINK = 1102,
     };
 
-    CConfirmDlg(CRequestData* requestData, CSslStore* sslStore, CAppStore* appStore,
-                CConfigObject* section, QWidget* parent = nullptr);
+    using CStepPage::CStepPage;
 
     int OnEnterPage() override;
     void OnLeavePage() override;
@@ -60,7 +57,6 @@ public:
 protected:
     std::span<const ControlSpec> Controls() const override;
     bool OnInitDialog() override;
-    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
     // Opens the contents file again after the generator wrote it ("r+", text mode).
@@ -80,7 +76,7 @@ private:
     int ShowOutcome(CCertReqGenerator& generator);
     // The result area's text and the check box's state after a failed step; 0.
     int Fail(int messageId, bool keepCheckBox);
-    void PlaceLink();
+    void PlaceLinks() override;
 
     CSummaryText* m_ctlInfoText = nullptr;
     CHyperLink* m_ctlPortalLink = nullptr;

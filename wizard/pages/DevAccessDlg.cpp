@@ -24,16 +24,7 @@ enum : int {
     IDC_PORTAL_LINK = 1077,
 };
 
-enum : int {
-    IDS_STEP1_TITLE = 105,
-    IDS_OUTPUT_LABEL = 106,
-    IDS_SELECT_OUTPUT = 145,
-    IDS_WELCOME = 169,
-    IDS_CSR_FILTER = 226,
-    IDS_CSR_EXTENSION = 227,
-    IDS_CSR_PATTERN = 228,
-    IDS_PORTAL_ADDRESS = 272,
-};
+using enum resources::StringId;
 
 constexpr int kPortalGap = 61; // the blanks the welcome text leaves for the portal's link
 
@@ -56,12 +47,6 @@ constexpr ControlSpec kControls[] = {
 };
 
 } // namespace
-
-CDevAccessDlg::CDevAccessDlg(CRequestData* requestData, CSslStore* sslStore, CAppStore* appStore,
-                             CConfigObject* section, QWidget* /*parent*/)
-    : CPageContext(requestData, sslStore, appStore, section)
-{
-}
 
 std::span<const ControlSpec> CDevAccessDlg::Controls() const
 {
@@ -89,17 +74,11 @@ int CDevAccessDlg::InitTexts()
     if (GetRequestData() != nullptr)
         SetDlgItemText(IDC_OUTPUT_FILE, GetRequestData()->GetCsrPath());
     if (isVisible())
-        PlaceLink();
+        PlaceLinks();
     return 1;
 }
 
-void CDevAccessDlg::showEvent(QShowEvent* event)
-{
-    CDialogPage::showEvent(event);
-    PlaceLinksNowAndAfterLayout(this, [this] { PlaceLink(); });
-}
-
-void CDevAccessDlg::PlaceLink()
+void CDevAccessDlg::PlaceLinks()
 {
     PlaceLinkInGap(m_ctlHelp, m_linkPortal, kPortalGap, GapFallback::EmptyLineAfterGap);
 }

@@ -1,9 +1,7 @@
 // Step 1: the welcome text and the name and place of the request file to create.
 #pragma once
 
-#include "wizard/base/DialogPage.h"
-#include "wizard/PageContext.h"
-#include "wizard/WizardPage.h"
+#include "wizard/StepPage.h"
 
 #include <string>
 
@@ -11,10 +9,9 @@ class CFilterEdit;
 class CHyperLink;
 class CSummaryText;
 
-class CDevAccessDlg : public CDialogPage, public CWizardPage, public virtual CPageContext {
+class CDevAccessDlg : public CStepPage {
 public:
-    CDevAccessDlg(CRequestData* requestData, CSslStore* sslStore, CAppStore* appStore,
-                  CConfigObject* section, QWidget* parent = nullptr);
+    using CStepPage::CStepPage;
 
     int OnEnterPage() override;
     void OnLeavePage() override;
@@ -32,7 +29,6 @@ public:
 protected:
     std::span<const ControlSpec> Controls() const override;
     bool OnInitDialog() override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     struct OutputPaths {
@@ -42,7 +38,7 @@ private:
     // The absolute request and configuration paths for a typed name, with the request's
     // folder created; false when the name cannot give paths the record can hold.
     static bool ResolveOutputPaths(const std::string& typed, OutputPaths& paths);
-    void PlaceLink();
+    void PlaceLinks() override;
 
     std::string m_strOutputFile;
     CSummaryText* m_ctlHelp = nullptr;

@@ -14,6 +14,8 @@
 
 namespace {
 
+using enum resources::StringId;
+
 constexpr int kMinImeiLength = static_cast<int>(imei::kMinLength);
 constexpr int kMaxImeiLength = static_cast<int>(imei::kMaxLength);
 constexpr int kRepaintEvery = 100;
@@ -108,7 +110,7 @@ bool CImeiEditorDlg::OnInitDialog()
     m_ctlImei->SetMode(CFilterEdit::FILTER_IMEI);
     m_ctlImei->setMaxLength(kMaxImeiLength);
     SetDlgItemText(IDC_IMEI_CHARS, "[0 chars]");
-    SetDlgItemString(this, IDC_IMEI_HINT, 285);
+    SetDlgItemString(this, IDC_IMEI_HINT, IDS_IMEI_HINT);
 
     OnChange(IDC_IMEI_ENTRY, [this] { OnImeiChange(); });
     OnFocus(IDC_IMEI_ENTRY, [this](bool) { OnImeiFocus(); });
@@ -133,11 +135,11 @@ bool CImeiEditorDlg::OnInitDialog()
 
 int CImeiEditorDlg::InitTexts()
 {
-    SetDlgItemString(this, IDC_IMEI_ADD, 281);
-    SetDlgItemString(this, IDC_IMEI_EDIT, 282);
-    SetDlgItemString(this, IDC_IMEI_REMOVE, 283);
-    SetDlgItemString(this, IDC_IMEI_LABEL, 276);
-    SetDlgItemString(this, IDC_IMEI_ADDED, 277);
+    SetDlgItemString(this, IDC_IMEI_ADD, IDS_IMEI_ADD);
+    SetDlgItemString(this, IDC_IMEI_EDIT, IDS_IMEI_EDIT);
+    SetDlgItemString(this, IDC_IMEI_REMOVE, IDS_IMEI_REMOVE);
+    SetDlgItemString(this, IDC_IMEI_LABEL, IDS_IMEI_ENTRY_LABEL);
+    SetDlgItemString(this, IDC_IMEI_ADDED, IDS_IMEIS_SELECTED);
     return FillImeiList();
 }
 
@@ -221,8 +223,8 @@ void CImeiEditorDlg::OnAdd()
         AddListBoxItem(m_ctlImeiList, 0, text);
         SetDlgItemText(IDC_IMEI_ENTRY, "");
     } else {
-        MessageBox(valid ? std::string(kDuplicateText) : resources::LoadString(284),
-                   resources::LoadString(171), MB_OK | MB_ICONEXCLAMATION);
+        MessageBox(valid ? std::string(kDuplicateText) : resources::LoadString(IDS_IMEI_FORMATS),
+                   resources::LoadString(IDS_ERROR), MB_OK | MB_ICONEXCLAMATION);
         SetFocus(IDC_IMEI_ENTRY);
     }
     UpdateControls();
@@ -258,8 +260,8 @@ void CImeiEditorDlg::OnRemove()
 
 void CImeiEditorDlg::OnRemoveAll()
 {
-    if (MessageBox(resources::LoadString(239), "", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) !=
-        IDYES)
+    if (MessageBox(resources::LoadString(IDS_REMOVE_ALL_QUESTION), "",
+                   MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
     m_ctlImeiList->ResetContent();
     UpdateControls();

@@ -90,6 +90,10 @@ protected:
 private:
     void BeginBusy();
     void EndBusy();
+    // The pressed import or export button drawn, then the wait cursor and the pause.
+    void BeginFileWork(int buttonId);
+    // The controls brought up to date, then `messageId` captioned "Error".
+    void ShowFileError(int messageId);
     // Draws what changed in the nine controls (and the count of the list) while a long loop
     // keeps the event loop waiting, when the loop's pacer says a frame is due.
     void RepaintControls(CFramePacer& frames);

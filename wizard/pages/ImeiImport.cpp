@@ -14,14 +14,16 @@
 
 namespace {
 
+using enum resources::StringId;
+
 constexpr int kRepaintEvery = 100;
 constexpr unsigned kFileDialogFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR;
 
 platform::ui::FileDialogRequest ImeiFileRequest(const std::string& initialName,
                                                 platform::ui::FileDialogKind kind)
 {
-    return {resources::LoadString(235), initialName, resources::LoadString(237), kFileDialogFlags,
-            kind};
+    return {resources::LoadString(IDS_IMEI_EXTENSION), initialName,
+            resources::LoadString(IDS_IMEI_FILTER), kFileDialogFlags, kind};
 }
 
 } // namespace
@@ -95,23 +97,33 @@ bool CImeiEditorDlg::WriteImportLog(const std::string& importPath, int added, in
     return file.Write(imei::ReportText(path, importPath, counts, refused)) && file.Commit();
 }
 
-void CImeiEditorDlg::OnImport()
+void CImeiEditorDlg::BeginFileWork(int buttonId)
 {
-    const auto path = platform::ui::RunFileDialog(
-        this, ImeiFileRequest(resources::LoadString(236), platform::ui::FileDialogKind::Open));
-    if (!path)
-        return;
-    const std::string& error = resources::LoadString(238);
-    const std::string& caption = resources::LoadString(171);
-    // A folder or a device would open too but reads no lines; a FIFO would block.
-    if (!platform::IsReadableFile(*path)) {
-        UpdateControls();
-        MessageBox(error, caption, MB_OK | MB_ICONINFORMATION);
-        return;
-    }
-    UpdateWindow(IDC_IMEI_IMPORT);
+    UpdateWindow(buttonId);
     BeginBusy();
     platform::ui::Sleep(1000);
+}
+
+void CImeiEditorDlg::ShowFileError(int messageId)
+{
+    UpdateControls();
+    MessageBox(resources::LoadString(messageId), resources::LoadString(IDS_ERROR),
+               MB_OK | MB_ICONINFORMATION);
+}
+
+void CImeiEditorDlg::OnImport()
+{
+    const auto path =
+        platform::ui::RunFileDialog(this, ImeiFileRequest(resources::LoadString(IDS_IMEI_PATTERN),
+                                                          platform::ui::FileDialogKind::Open));
+    if (!path)
+        return;
+    // A folder or a device would open too but reads no lines; a FIFO would block.
+    if (!platform::IsReadableFile(*path)) {
+        ShowFileError(IDS_IMEI_READ_ERROR);
+        return;
+    }
+    BeginFileWork(IDC_IMEI_IMPORT);
 
     int added = 0;
     int duplicates = 0;
@@ -119,25 +131,25 @@ void CImeiEditorDlg::OnImport()
     int corrupt = 0;
     int lines = 0;
     const int result = ImportImeiFile(*path, added, duplicates, overflowed, corrupt, lines);
-    const std::string& success = resources::LoadString(211);
+    const std::string& success = resources::LoadString(IDS_SUCCESS);
+    const auto countsText = [&](int textId) {
+        return FormatText(resources::LoadString(textId).c_str(), added, corrupt, duplicates,
+                          overflowed);
+    };
     if (result == -1) {
         EndBusy();
-        UpdateControls();
-        MessageBox(error, caption, MB_OK | MB_ICONINFORMATION);
+        ShowFileError(IDS_IMEI_READ_ERROR);
         return;
     }
     if (duplicates == 0 && overflowed == 0 && corrupt == 0) {
         EndBusy();
         UpdateControls();
-        MessageBox(
-            FormatText(resources::LoadString(213).c_str(), added, corrupt, duplicates, overflowed),
-            success, MB_OK | MB_ICONINFORMATION);
+        MessageBox(countsText(IDS_IMPORT_COUNTS), success, MB_OK | MB_ICONINFORMATION);
         return;
     }
     if (WriteImportLog(*path, added, duplicates, overflowed, corrupt, lines)) {
-        const std::string question =
-            FormatText(resources::LoadString(214).c_str(), added, corrupt, duplicates, overflowed) +
-            resources::LoadString(215);
+        const std::string question = countsText(IDS_IMPORT_COUNTS_REPORTED) +
+                                     resources::LoadString(IDS_VIEW_REPORT_QUESTION);
         const std::string reportPath = GetReportPath();
         if (MessageBox(question, success, MB_YESNO | MB_ICONINFORMATION) == IDYES)
             platform::ui::ShellOpen(reportPath);
@@ -149,35 +161,29 @@ void CImeiEditorDlg::OnImport()
     }
     EndBusy();
     UpdateControls();
-    MessageBox(
-        FormatText(resources::LoadString(216).c_str(), added, corrupt, duplicates, overflowed),
-        success, MB_OK | MB_ICONINFORMATION);
+    MessageBox(countsText(IDS_IMPORT_COUNTS_UNREPORTED), success, MB_OK | MB_ICONINFORMATION);
 }
 
 void CImeiEditorDlg::OnExport()
 {
-    const std::string name = "ExportedIMEIs" + resources::LoadString(236).substr(1);
+    const std::string name = "ExportedIMEIs" + resources::LoadString(IDS_IMEI_PATTERN).substr(1);
     const auto path = platform::ui::RunFileDialog(
         this, ImeiFileRequest(name, platform::ui::FileDialogKind::Save));
     if (!path)
         return;
     // The save dialog leaves the question before a file is replaced to us.
     if (platform::PathExists(*path) &&
-        MessageBox(FormatText(resources::LoadString(290).c_str(), path->c_str()), "Confirm",
+        MessageBox(FormatText(resources::LoadString(IDS_REPLACE_QUESTION).c_str(), path->c_str()),
+                   resources::LoadString(IDS_CONFIRM),
                    MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
-    const std::string& error = resources::LoadString(240);
-    const std::string& caption = resources::LoadString(171);
     // The old file stays whole until the new one is; a folder, a FIFO or a device is refused.
     platform::SafeFile file(*path, platform::SafeFile::Format::Text);
     if (!file.IsOpen()) {
-        UpdateControls();
-        MessageBox(error, caption, MB_OK | MB_ICONINFORMATION);
+        ShowFileError(IDS_IMEI_WRITE_ERROR);
         return;
     }
-    UpdateWindow(IDC_IMEI_EXPORT);
-    BeginBusy();
-    platform::ui::Sleep(1000);
+    BeginFileWork(IDC_IMEI_EXPORT);
 
     std::vector<std::string> imeis;
     const int count = m_ctlImeiList->GetCount();
@@ -187,11 +193,10 @@ void CImeiEditorDlg::OnExport()
     const bool written = file.Write(imei::ExportText(imeis));
     EndBusy();
     if (!written || !file.Commit()) {
-        UpdateControls();
-        MessageBox(error, caption, MB_OK | MB_ICONINFORMATION);
+        ShowFileError(IDS_IMEI_WRITE_ERROR);
         return;
     }
-    if (MessageBox(resources::LoadString(241), resources::LoadString(211),
+    if (MessageBox(resources::LoadString(IDS_EXPORTED_QUESTION), resources::LoadString(IDS_SUCCESS),
                    MB_YESNO | MB_ICONINFORMATION) == IDYES)
         platform::ui::ShellOpen(*path);
     UpdateControls();

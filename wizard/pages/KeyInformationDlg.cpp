@@ -46,34 +46,7 @@ enum : int {
     IDC_KEY_NO_PASSWORD = 1093,
 };
 
-enum : int {
-    IDS_KEY_FILE_LABEL = 138,
-    IDS_ACS_CERT_LABEL = 139,
-    IDS_KEY_PASSWORD_LABEL = 140,
-    IDS_SELECT_KEY_FILE = 146,
-    IDS_HELP = 163,
-    IDS_ACS_KEY_LABEL = 165,
-    IDS_SELECT_ACS_CERT = 193,
-    IDS_SELECT_ACS_KEY = 194,
-    IDS_ENTER_ACS_PASSWORD = 195,
-    IDS_ACS_CERT_MISSING = 196,
-    IDS_ACS_KEY_MISSING = 197,
-    IDS_ENTER_KEY_PASSWORD = 218,
-    IDS_KEY_FILTER = 229,
-    IDS_KEY_EXTENSION = 230,
-    IDS_KEY_PATTERN = 231,
-    IDS_ACS_CERT_FILTER = 232,
-    IDS_ACS_CERT_EXTENSION = 233,
-    IDS_ACS_QUESTION = 252,
-    IDS_PASSWORD_TOO_SHORT = 254,
-    IDS_YES = 256,
-    IDS_NO = 257,
-    IDS_ACS_NOTE = 259,
-    IDS_AUTHORITY_ADDRESS = 271,
-    IDS_PORTAL_ADDRESS = 272,
-    IDS_VERIFY_LABEL = 274,
-    IDS_PASSWORD_MISMATCH = 275,
-};
+using enum resources::StringId;
 
 constexpr int kAuthorityGap = 45; // the blanks of the ACS note left for the authority's link
 constexpr int kPortalGap = 59;    // and for the portal's link
@@ -191,13 +164,6 @@ constexpr int kAcsRows[] = {IDC_ACS_CERT,       IDC_BROWSE_CERT,  IDC_ACS_KEY,
 
 } // namespace
 
-CKeyInformationDlg::CKeyInformationDlg(CRequestData* requestData, CSslStore* sslStore,
-                                       CAppStore* appStore, CConfigObject* section,
-                                       QWidget* /*parent*/)
-    : CPageContext(requestData, sslStore, appStore, section)
-{
-}
-
 std::span<const ControlSpec> CKeyInformationDlg::Controls() const
 {
     return kControls;
@@ -287,7 +253,7 @@ int CKeyInformationDlg::InitTexts()
     ShowWindow(IDC_VERIFY, false);
     m_bNewKey = false;
 
-    SetDlgItemText(IDC_HELP, resources::LoadString(IDS_HELP));
+    SetDlgItemText(IDC_HELP, resources::LoadString(IDS_STEP2_HELP));
     SetDlgItemText(IDC_ACS_NOTE, resources::LoadString(IDS_ACS_NOTE));
     SetDlgItemText(IDC_CA_LINK, resources::LoadString(IDS_AUTHORITY_ADDRESS));
     SetDlgItemText(IDC_PORTAL_LINK, resources::LoadString(IDS_PORTAL_ADDRESS));
@@ -306,12 +272,6 @@ int CKeyInformationDlg::InitTexts()
     if (isVisible())
         PlaceLinks();
     return 1;
-}
-
-void CKeyInformationDlg::showEvent(QShowEvent* event)
-{
-    CDialogPage::showEvent(event);
-    PlaceLinksNowAndAfterLayout(this, [this] { PlaceLinks(); });
 }
 
 void CKeyInformationDlg::PlaceLinks()

@@ -2,9 +2,7 @@
 // private key, or the developer's own private key file (existing, or new and made at Finish).
 #pragma once
 
-#include "wizard/base/DialogPage.h"
-#include "wizard/PageContext.h"
-#include "wizard/WizardPage.h"
+#include "wizard/StepPage.h"
 
 #include <cstddef>
 #include <string>
@@ -13,10 +11,9 @@ class CFilterEdit;
 class CHyperLink;
 class CSummaryText;
 
-class CKeyInformationDlg : public CDialogPage, public CWizardPage, public virtual CPageContext {
+class CKeyInformationDlg : public CStepPage {
 public:
-    CKeyInformationDlg(CRequestData* requestData, CSslStore* sslStore, CAppStore* appStore,
-                       CConfigObject* section, QWidget* parent = nullptr);
+    using CStepPage::CStepPage;
 
     int OnEnterPage() override;
     void OnLeavePage() override;
@@ -49,7 +46,6 @@ public:
 protected:
     std::span<const ControlSpec> Controls() const override;
     bool OnInitDialog() override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     // The name check of a file field: the trimmed text is not empty and is not only an
@@ -72,7 +68,7 @@ private:
     // The field's name resolved and stored the way SaveToRequestData stores it.
     std::string SaveFileField(int fieldId, bool keyFile);
     void BrowseInto(int fieldId, int extensionId, int initialNameId, int filterId);
-    void PlaceLinks();
+    void PlaceLinks() override;
 
     CSummaryText* m_ctlAcsNote = nullptr;
     CSummaryText* m_ctlHelp = nullptr;

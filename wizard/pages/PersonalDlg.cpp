@@ -43,30 +43,7 @@ enum : int {
     IDC_CLEAR_ALL = 1099,
 };
 
-enum : int {
-    IDS_STEP3_TITLE = 116,
-    IDS_COUNTRY_LABEL = 118,
-    IDS_STATE_LABEL = 119,
-    IDS_CITY_LABEL = 120,
-    IDS_COMPANY_LABEL = 122,
-    IDS_DIVISION_LABEL = 123,
-    IDS_COMMON_NAME_LABEL = 124,
-    IDS_DOMAIN_HINT = 125,
-    IDS_NOT_AVAILABLE = 136,
-    IDS_ENTER_STATE = 151,
-    IDS_ENTER_ORGANIZATION = 153,
-    IDS_HELP = 168,
-    IDS_ERROR = 171,
-    IDS_PARSE_FAILED_BEFORE = 198,
-    IDS_CERT_CANNOT_OPEN = 199,
-    IDS_CERT_EMPTY = 200,
-    IDS_CERT_UNREADABLE = 201,
-    IDS_CERT_BAD_SUBJECT = 203,
-    IDS_CERT_EXPIRED = 205,
-    IDS_CLEAR_ALL_QUESTION = 219,
-    IDS_SELECT_COUNTRY = 258,
-    IDS_NOT_PLAIN_ASCII = 292,
-};
+using enum resources::StringId;
 
 // Rows of the page: label column and field column.
 constexpr int kLabelX = 152;
@@ -147,12 +124,6 @@ bool IsPlainValue(const std::string& value)
 
 } // namespace
 
-CPersonalDlg::CPersonalDlg(CRequestData* requestData, CSslStore* sslStore, CAppStore* appStore,
-                           CConfigObject* section, QWidget* /*parent*/)
-    : CPageContext(requestData, sslStore, appStore, section)
-{
-}
-
 std::span<const ControlSpec> CPersonalDlg::Controls() const
 {
     return kControls;
@@ -173,7 +144,7 @@ bool CPersonalDlg::OnInitDialog()
     for (CFilterEdit* edit : {m_editState, m_editDivision, m_editCompany, m_editEmail,
                               m_editCommonName, m_editCity, m_editAcsId})
         edit->SetMode(CFilterEdit::FILTER_ASCII);
-    SetDlgItemText(IDC_HELP, resources::LoadString(IDS_HELP));
+    SetDlgItemText(IDC_HELP, resources::LoadString(IDS_STEP3_HELP));
 
     OnClicked(IDC_CLEAR_ALL, [this] { OnClearAll(); });
     OnSelChange(IDC_COUNTRY, [this] { OnFieldChange(); });
@@ -466,7 +437,7 @@ int CPersonalDlg::SaveToStore()
 
 void CPersonalDlg::OnClearAll()
 {
-    if (MessageBox(resources::LoadString(IDS_CLEAR_ALL_QUESTION), "",
+    if (MessageBox(resources::LoadString(IDS_CLEAR_DETAILS_QUESTION), "",
                    MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
     SetDlgItemText(IDC_STATE, "");

@@ -2,9 +2,7 @@
 // "[req_distinguished_name]" section; with an ACS Publisher ID they come from its certificate.
 #pragma once
 
-#include "wizard/base/DialogPage.h"
-#include "wizard/PageContext.h"
-#include "wizard/WizardPage.h"
+#include "wizard/StepPage.h"
 
 #include <string>
 
@@ -12,10 +10,9 @@ class CComboBox;
 class CFilterEdit;
 class CSummaryText;
 
-class CPersonalDlg : public CDialogPage, public CWizardPage, public virtual CPageContext {
+class CPersonalDlg : public CStepPage {
 public:
-    CPersonalDlg(CRequestData* requestData, CSslStore* sslStore, CAppStore* appStore,
-                 CConfigObject* section, QWidget* parent = nullptr);
+    using CStepPage::CStepPage;
 
     int OnEnterPage() override;
     void OnLeavePage() override;

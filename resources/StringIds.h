@@ -1,0 +1,166 @@
+// The ids of the string table by name: every id has one name here and its number only here.
+// Unscoped, so that an id passes wherever a string id is taken as an int; a .cpp file that
+// uses many of them may say `using enum resources::StringId;`.
+#pragma once
+
+namespace resources {
+
+enum StringId : int {
+    // The wizard frame and the About box.
+    IDS_ABOUTBOX = 101,
+    IDS_NEXT = 107,
+    IDS_BACK = 108,
+    IDS_EXIT = 109,
+    IDS_FINISH = 110,
+    IDS_EXIT_QUESTION = 112,
+    IDS_CONFIRM = 113, // "Confirm", a question's caption
+    IDS_CAPTION = 114,
+    IDS_MAKER = 166,
+    IDS_CLOSE = 175,
+    IDS_START = 273,
+    IDS_PAGES_FAILED = 291,
+
+    // Captions and texts that several places show.
+    IDS_COUNTRY_LABEL = 118,
+    IDS_STATE_LABEL = 119,
+    IDS_CITY_LABEL = 120,
+    IDS_COMPANY_LABEL = 122,
+    IDS_DIVISION_LABEL = 123,
+    IDS_COMMON_NAME_LABEL = 124,
+    IDS_ERROR = 171, // "Error", a message's caption
+    IDS_SUCCESS = 211,
+    IDS_WARNING = 261,
+    IDS_AUTHORITY_ADDRESS = 271,
+    IDS_PORTAL_ADDRESS = 272,
+    IDS_NO_BROWSER = 295,
+
+    // Step 1: the output file.
+    IDS_STEP1_TITLE = 105,
+    IDS_OUTPUT_LABEL = 106,
+    IDS_SELECT_OUTPUT = 145,
+    IDS_WELCOME = 169,
+    IDS_CSR_FILTER = 226,
+    IDS_CSR_EXTENSION = 227,
+    IDS_CSR_PATTERN = 228,
+
+    // Step 2: the key files.
+    IDS_KEY_FILE_LABEL = 138,
+    IDS_ACS_CERT_LABEL = 139,
+    IDS_KEY_PASSWORD_LABEL = 140,
+    IDS_SELECT_KEY_FILE = 146,
+    IDS_STEP2_HELP = 163,
+    IDS_ACS_KEY_LABEL = 165,
+    IDS_SELECT_ACS_CERT = 193,
+    IDS_SELECT_ACS_KEY = 194,
+    IDS_ENTER_ACS_PASSWORD = 195,
+    IDS_ACS_CERT_MISSING = 196,
+    IDS_ACS_KEY_MISSING = 197,
+    IDS_ENTER_KEY_PASSWORD = 218,
+    IDS_KEY_FILTER = 229,
+    IDS_KEY_EXTENSION = 230,
+    IDS_KEY_PATTERN = 231,
+    IDS_ACS_CERT_FILTER = 232,
+    IDS_ACS_CERT_EXTENSION = 233,
+    IDS_ACS_QUESTION = 252,
+    IDS_PASSWORD_TOO_SHORT = 254,
+    IDS_YES = 256,
+    IDS_NO = 257,
+    IDS_ACS_NOTE = 259,
+    IDS_VERIFY_LABEL = 274,
+    IDS_PASSWORD_MISMATCH = 275,
+
+    // Step 3: the personal details.
+    IDS_STEP3_TITLE = 116,
+    IDS_DOMAIN_HINT = 125,
+    IDS_NOT_AVAILABLE = 136,
+    IDS_ENTER_STATE = 151,
+    IDS_ENTER_ORGANIZATION = 153,
+    IDS_STEP3_HELP = 168,
+    IDS_PARSE_FAILED_BEFORE = 198,
+    IDS_CERT_CANNOT_OPEN = 199,
+    IDS_CERT_EMPTY = 200,
+    IDS_CERT_UNREADABLE = 201,
+    IDS_CERT_BAD_SUBJECT = 203,
+    IDS_CERT_EXPIRED = 205,
+    IDS_CLEAR_DETAILS_QUESTION = 219,
+    IDS_SELECT_COUNTRY = 258,
+    IDS_NOT_PLAIN_ASCII = 292,
+
+    // Step 4: phones and capabilities.
+    IDS_STEP4_TITLE = 127,
+    IDS_SUBSCRIBER_LABEL = 128,
+    IDS_ICC_LABEL = 129,
+    IDS_SYSTEM_LABEL = 130,
+    IDS_VENDOR_LABEL = 131,
+    IDS_IMEI_LABEL = 132,
+    IDS_CAPABILITIES_GROUP = 133,
+    IDS_CAP_ADD = 134,
+    IDS_CAP_REMOVE = 135,
+    IDS_IMEI_REQUIRED = 161,
+    IDS_STEP4_HELP = 162,
+    IDS_CAPABILITIES_COUNTED = 164, // after "[n]"
+    IDS_IDS_COUNTED = 167,          // after "[n]"
+    IDS_NO_IDS_ENTERED = 170,
+    IDS_ATTENTION = 206,
+    IDS_MANUFACTURER_CAPS_NOTE = 207,
+    IDS_CLEAR_EXTENSIONS_QUESTION = 242,
+    IDS_CAPABILITY_REQUIRED = 255,
+
+    // Capability sets and the IMEI limits' warnings.
+    IDS_ONE_IMEI_WITHOUT_ACS = 209,
+    IDS_IMEI_LIMIT_1000 = 210,
+    IDS_BASIC_CAPABILITIES = 265,
+    IDS_PUBLISHER_CAPABILITIES = 266,
+    IDS_MANUFACTURER_CAPABILITIES = 267,
+    IDS_ONE_IMEI_BASIC_CAPABILITY = 288,
+
+    // Step 5: confirmation and Finish.
+    IDS_VIEW_CSR = 142,
+    IDS_STEP5_TITLE = 143,
+    IDS_STEP5_INFO = 144,
+    IDS_CONTENTS_NOT_FOUND = 176,
+    IDS_CREATED = 177,
+    IDS_REQUEST_PROBLEMS = 178,
+    IDS_CREATED_TITLE = 179,
+    IDS_CREATED_INFO = 180,
+    IDS_CREATED_NOTE = 181,
+    IDS_SUMMARY_IMEIS = 182,
+    IDS_SUMMARY_CAPABILITIES = 187,
+    IDS_SUMMARY_CSR_FILE = 188,
+    IDS_SUMMARY_KEY_FILE = 189,
+    IDS_NO_CNF = 190,
+    IDS_DER_PREFIX = 191,
+    IDS_ACS_FAILED = 204,
+
+    // The IMEI editor, its import and export.
+    IDS_IMPORT_COUNTS = 213,
+    IDS_IMPORT_COUNTS_REPORTED = 214,
+    IDS_VIEW_REPORT_QUESTION = 215,
+    IDS_IMPORT_COUNTS_UNREPORTED = 216,
+    IDS_REPORT_HEAD = 217,
+    IDS_IMEI_EXTENSION = 235,
+    IDS_IMEI_PATTERN = 236,
+    IDS_IMEI_FILTER = 237,
+    IDS_IMEI_READ_ERROR = 238,
+    IDS_REMOVE_ALL_QUESTION = 239,
+    IDS_IMEI_WRITE_ERROR = 240,
+    IDS_EXPORTED_QUESTION = 241,
+    IDS_IMEI_ENTRY_LABEL = 276,
+    IDS_IMEIS_SELECTED = 277,
+    IDS_IMEI_ADD = 281,
+    IDS_IMEI_EDIT = 282,
+    IDS_IMEI_REMOVE = 283,
+    IDS_IMEI_FORMATS = 284,
+    IDS_IMEI_HINT = 285,
+    IDS_REPLACE_QUESTION = 290,
+
+    // The stores' built-in files: the request template and the country table in five parts.
+    IDS_TEMPLATE = 220,
+    IDS_COUNTRY_TABLE_1 = 221,
+    IDS_COUNTRY_TABLE_2 = 222,
+    IDS_COUNTRY_TABLE_3 = 223,
+    IDS_COUNTRY_TABLE_4 = 224,
+    IDS_COUNTRY_TABLE_5 = 225,
+};
+
+} // namespace resources

@@ -1,0 +1,21 @@
+// A top-level dialog built from a control table, whose keys work as in a Windows dialog:
+// Enter on a focused push button presses it, any other Enter runs OnOK, and Esc runs
+// OnCancel.
+#pragma once
+
+#include "wizard/base/ControlHost.h"
+
+#include <QDialog>
+
+class CDialogWindow : public QDialog, public CControlHost {
+    Q_OBJECT
+public:
+    explicit CDialogWindow(QWidget* parent);
+
+protected:
+    virtual void OnOK() = 0;
+    virtual void OnCancel() = 0;
+    void keyPressEvent(QKeyEvent* event) override;
+    // Esc, and every other close that the dialog reports as a rejection, means Cancel.
+    void reject() override;
+};
