@@ -92,7 +92,7 @@ void SyncFolder(const std::string& folder)
 } // namespace
 
 SafeFile::SafeFile(std::string target, Format format, Access access)
-    : m_target(std::move(target)), m_syncFolder(access == Access::OwnerOnly)
+    : m_strTarget(std::move(target)), m_bSyncFolder(access == Access::OwnerOnly)
 {
     Open(format, access);
 }
@@ -104,29 +104,30 @@ SafeFile::~SafeFile()
 
 bool SafeFile::Open(Format format, Access access)
 {
-    if (m_target.empty() || m_target.back() == '/')
+    if (m_strTarget.empty() || m_strTarget.back() == '/')
         return false;
     mode_t mode = 0666; // narrowed by the umask
     bool isRegular = false;
-    if (!TargetReplaceable(m_target, mode, isRegular))
+    if (!TargetReplaceable(m_strTarget, mode, isRegular))
         return false;
-    const int fd = CreateTemporary(m_target, access == Access::OwnerOnly ? 0600 : 0666, m_temp);
+    const int fd =
+        CreateTemporary(m_strTarget, access == Access::OwnerOnly ? 0600 : 0666, m_strTemp);
     if (fd < 0)
         return false;
     // The key is the owner's alone whatever the umask; any other file keeps the bits the
     // file it replaces had.
     const bool moded =
         access == Access::OwnerOnly ? fchmod(fd, 0600) == 0 : !isRegular || fchmod(fd, mode) == 0;
-    m_raw = moded ? fdopen(fd, "wb") : nullptr;
-    if (m_raw == nullptr) {
+    m_fpRaw = moded ? fdopen(fd, "wb") : nullptr;
+    if (m_fpRaw == nullptr) {
         ::close(fd);
         Discard();
         return false;
     }
-    m_stream = format == Format::Text ? TextStreamOver(m_raw, "w") : m_raw;
-    if (m_stream == nullptr) {
-        std::fclose(m_raw);
-        m_raw = nullptr;
+    m_fpStream = format == Format::Text ? TextStreamOver(m_fpRaw, "w") : m_fpRaw;
+    if (m_fpStream == nullptr) {
+        std::fclose(m_fpRaw);
+        m_fpRaw = nullptr;
         Discard();
         return false;
     }
@@ -135,48 +136,50 @@ bool SafeFile::Open(Format format, Access access)
 
 bool SafeFile::Write(std::string_view bytes)
 {
-    if (m_stream == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), m_stream) != bytes.size())
-        m_writeFailed = true;
-    return !m_writeFailed;
+    if (m_fpStream == nullptr ||
+        std::fwrite(bytes.data(), 1, bytes.size(), m_fpStream) != bytes.size())
+        m_bWriteFailed = true;
+    return !m_bWriteFailed;
 }
 
 bool SafeFile::Commit()
 {
-    if (m_stream == nullptr)
+    if (m_fpStream == nullptr)
         return false;
-    bool whole = !m_writeFailed && std::fflush(m_stream) == 0 && std::fflush(m_raw) == 0 &&
-                 std::ferror(m_stream) == 0 && std::ferror(m_raw) == 0 && fsync(fileno(m_raw)) == 0;
+    bool whole = !m_bWriteFailed && std::fflush(m_fpStream) == 0 && std::fflush(m_fpRaw) == 0 &&
+                 std::ferror(m_fpStream) == 0 && std::ferror(m_fpRaw) == 0 &&
+                 fsync(fileno(m_fpRaw)) == 0;
     // Closing the text stream closes the file under it.
-    whole = std::fclose(m_stream) == 0 && whole;
-    m_stream = nullptr;
-    m_raw = nullptr;
+    whole = std::fclose(m_fpStream) == 0 && whole;
+    m_fpStream = nullptr;
+    m_fpRaw = nullptr;
     mode_t mode = 0;
     bool isRegular = false;
     // The target may have changed kind since the file was opened.
-    whole = whole && TargetReplaceable(m_target, mode, isRegular) &&
-            std::rename(m_temp.c_str(), m_target.c_str()) == 0;
+    whole = whole && TargetReplaceable(m_strTarget, mode, isRegular) &&
+            std::rename(m_strTemp.c_str(), m_strTarget.c_str()) == 0;
     if (!whole) {
         Discard();
         return false;
     }
-    m_temp.clear();
+    m_strTemp.clear();
     // After a crash any output is whole, new or old. A private key cannot be made again for
     // a request already sent, so its new name is made to survive a power loss as well; the
     // other outputs can be made again and spare Finish a folder sync each.
-    if (m_syncFolder)
-        SyncFolder(FolderOf(m_target));
+    if (m_bSyncFolder)
+        SyncFolder(FolderOf(m_strTarget));
     return true;
 }
 
 void SafeFile::Discard()
 {
-    if (m_stream != nullptr)
-        std::fclose(m_stream);
-    m_stream = nullptr;
-    m_raw = nullptr;
-    if (!m_temp.empty())
-        unlink(m_temp.c_str());
-    m_temp.clear();
+    if (m_fpStream != nullptr)
+        std::fclose(m_fpStream);
+    m_fpStream = nullptr;
+    m_fpRaw = nullptr;
+    if (!m_strTemp.empty())
+        unlink(m_strTemp.c_str());
+    m_strTemp.clear();
 }
 
 } // namespace platform

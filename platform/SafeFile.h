@@ -29,9 +29,9 @@ public:
     SafeFile(const SafeFile&) = delete;
     SafeFile& operator=(const SafeFile&) = delete;
 
-    bool IsOpen() const { return m_stream != nullptr; }
+    bool IsOpen() const { return m_fpStream != nullptr; }
     // The stream to write to (text or binary as asked); nullptr when the file did not open.
-    FILE* Stream() const { return m_stream; }
+    FILE* Stream() const { return m_fpStream; }
     // Writes all the bytes; false (and Commit fails) when not all of them went out.
     bool Write(std::string_view bytes);
     // Flushes, syncs and closes the file and renames it over the target. True when the
@@ -42,12 +42,12 @@ private:
     bool Open(Format format, Access access);
     void Discard();
 
-    std::string m_target;
-    std::string m_temp;
-    FILE* m_raw = nullptr;    // the temporary file's own stream
-    FILE* m_stream = nullptr; // m_raw, or the text stream over it
-    bool m_writeFailed = false;
-    bool m_syncFolder = false; // the rename itself made durable (private keys)
+    std::string m_strTarget;
+    std::string m_strTemp;
+    FILE* m_fpRaw = nullptr;    // the temporary file's own stream
+    FILE* m_fpStream = nullptr; // m_fpRaw, or the text stream over it
+    bool m_bWriteFailed = false;
+    bool m_bSyncFolder = false; // the rename itself made durable (private keys)
 };
 
 } // namespace platform
