@@ -4,7 +4,7 @@
 // extensions, for a new 1024-bit key and for an existing one. Runs alternate between the
 // two sides (and which goes first), every run is counted, the first one included.
 //
-//   finish_vs_openssl [runs]    (31 by default)
+//   finish_vs_openssl [runs]    (101 by default: a new key takes a random number of prime trials, so its medians need many runs)
 //
 // Before timing, it checks that the Finish process writes what the wizard's own page writes
 // (wizard_finish_reference) and that both sides' requests verify and carry the same
@@ -321,7 +321,7 @@ void Report(const char* what, const Side& ours, const Side& theirs, double goal)
 
 int main(int argc, char** argv)
 {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 31;
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 101;
     const bench::TempFolder root("vantrel-finish");
     Setup setup;
     setup.root = root.Path();

@@ -4,7 +4,7 @@
 #   lists   the wizard with 10,000, 100,000 and 1,000,000 IMEIs on shown windows, on a
 #           private Xvfb with openbox and offscreen
 # Usage: bench/run-benchmarks.sh [all|finish|lists] [options of large_lists]
-#   FINISH_RUNS=N sets the number of runs of each side of the Finish comparison (31).
+#   FINISH_RUNS=N sets the number of runs of each side of the Finish comparison (101).
 # The whole run stays within about 15 minutes; larger sizes of a slow piece of work are
 # left out (large_lists --skip-after). Nothing here is run by ctest.
 set -euo pipefail
@@ -34,8 +34,8 @@ echo "commit $(git -C "$root" describe --always --dirty 2>/dev/null || echo '?')
      "OpenSSL $(openssl version | cut -d' ' -f2), $(date -u '+%Y-%m-%d %H:%M UTC')"
 if [[ $what == all || $what == finish ]]; then
   echo
-  echo "== build/bench/finish_vs_openssl ${FINISH_RUNS:-31}"
-  "$bench/finish_vs_openssl" "${FINISH_RUNS:-31}"
+  echo "== build/bench/finish_vs_openssl ${FINISH_RUNS:-101}"
+  "$bench/finish_vs_openssl" "${FINISH_RUNS:-101}"
 fi
 if [[ $what == all || $what == lists ]]; then
   echo
