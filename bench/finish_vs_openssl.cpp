@@ -4,7 +4,8 @@
 // extensions, for a new 1024-bit key and for an existing one. Runs alternate between the
 // two sides (and which goes first), every run is counted, the first one included.
 //
-//   finish_vs_openssl [runs]    (101 by default: a new key takes a random number of prime trials, so its medians need many runs)
+//   finish_vs_openssl [runs]    (101 by default: a new key takes a random number of
+//                                prime trials, so its medians need many runs)
 //
 // Before timing, it checks that the Finish process writes what the wizard's own page writes
 // (wizard_finish_reference) and that both sides' requests verify and carry the same
