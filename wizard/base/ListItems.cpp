@@ -28,17 +28,22 @@ template <class Vector> void MoveTail(Vector& from, std::size_t keep, Vector& to
 // An inner node keeps the counts and last texts of its children in arrays of their own: a
 // descent reads a few cache lines of them instead of a line for each child passed.
 struct CListItems::Node {
-    explicit Node(bool isLeaf) : leaf(isLeaf)
+    explicit Node(bool isLeaf) : leaf(isLeaf) {}
+
+    // A node that takes inserts, with room for the one item or child beyond the limit before
+    // a split: its arrays are allocated once, never grown one insert at a time. (A tree built
+    // at once has nodes just as large as their items, for its memory.)
+    static std::unique_ptr<Node> WithRoom(bool isLeaf)
     {
-        // Room for the one item or child beyond the limit before a split: a node's arrays
-        // are allocated once, never grown one insert at a time.
-        if (leaf) {
-            items.reserve(kLeafMax + 1);
+        auto node = std::make_unique<Node>(isLeaf);
+        if (isLeaf) {
+            node->items.reserve(kLeafMax + 1);
         } else {
-            children.reserve(kFanoutMax + 1);
-            counts.reserve(kFanoutMax + 1);
-            lasts.reserve(kFanoutMax + 1);
+            node->children.reserve(kFanoutMax + 1);
+            node->counts.reserve(kFanoutMax + 1);
+            node->lasts.reserve(kFanoutMax + 1);
         }
+        return node;
     }
 
     bool leaf;
@@ -150,7 +155,7 @@ CListItems::Place CListItems::InsertPlace(int index)
 void CListItems::Insert(int index, Item item)
 {
     if (!m_root)
-        m_root = std::make_unique<Node>(true);
+        m_root = Node::WithRoom(true);
     const Place place = InsertPlace(index);
     Invalidate();
     // An insert at the end splits off the last entry only: a list filled in order keeps its
@@ -181,7 +186,7 @@ void CListItems::SplitUpwards(Path& path, Node* node, bool atEnd)
         return n->Size() > (n->leaf ? kLeafMax : kFanoutMax);
     };
     while (overfull(node)) {
-        auto sibling = std::make_unique<Node>(node->leaf);
+        auto sibling = Node::WithRoom(node->leaf);
         const std::size_t keep = atEnd ? node->Size() - 1 : node->Size() / 2;
         int moved = 0;
         if (node->leaf) {
@@ -191,7 +196,7 @@ void CListItems::SplitUpwards(Path& path, Node* node, bool atEnd)
             moved = node->MoveChildrenTo(keep, *sibling);
         }
         if (path.empty()) { // the root splits: the tree grows by one level
-            auto root = std::make_unique<Node>(false);
+            auto root = Node::WithRoom(false);
             root->AppendChild(std::move(m_root), m_nCount - moved);
             root->AppendChild(std::move(sibling), moved);
             m_root = std::move(root);
