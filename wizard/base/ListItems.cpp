@@ -11,8 +11,8 @@ namespace {
 
 // A leaf splits above kLeafMax items, an inner node above kFanoutMax children; a tree built
 // at once fills them to three quarters, leaving room for later inserts.
-constexpr std::size_t kLeafMax = 32;
-constexpr std::size_t kFanoutMax = 32;
+constexpr std::size_t kLeafMax = 64;
+constexpr std::size_t kFanoutMax = 64;
 constexpr std::size_t kLeafFill = kLeafMax * 3 / 4;
 constexpr std::size_t kFanoutFill = kFanoutMax * 3 / 4;
 
