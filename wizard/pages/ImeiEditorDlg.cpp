@@ -280,8 +280,12 @@ void CImeiEditorDlg::EndBusy()
 
 void CImeiEditorDlg::RepaintControls(CFramePacer& frames)
 {
-    if (!frames.Due())
-        return;
+    if (frames.Due())
+        DrawProgress();
+}
+
+void CImeiEditorDlg::DrawProgress()
+{
     UpdateAddedCounter();
     for (const int id : kRepaintedControls)
         UpdateWindow(id);
