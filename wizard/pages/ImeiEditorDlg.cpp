@@ -280,12 +280,8 @@ void CImeiEditorDlg::EndBusy()
 
 void CImeiEditorDlg::RepaintControls(CFramePacer& frames)
 {
-    if (frames.Due())
-        DrawProgress();
-}
-
-void CImeiEditorDlg::DrawProgress()
-{
+    if (!frames.Due())
+        return;
     UpdateAddedCounter();
     for (const int id : kRepaintedControls)
         UpdateWindow(id);

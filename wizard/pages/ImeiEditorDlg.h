@@ -93,8 +93,6 @@ private:
     // Draws what changed in the nine controls (and the count of the list) while a long loop
     // keeps the event loop waiting, when the loop's pacer says a frame is due.
     void RepaintControls(CFramePacer& frames);
-    // Draws what changed in those controls now.
-    void DrawProgress();
 
     // A valid IMEI of an import file on its way into the list, with its line number.
     struct PendingImei {
@@ -103,7 +101,9 @@ private:
     };
     // Puts the pending IMEIs into the list, or counts and reports them as duplicates (of the
     // list or of an earlier line), as they would have been one line after another.
-    void JoinPending(std::vector<PendingImei>& pending, int& added, int& duplicates);
+    // Frames fall due on the way as in the loop that reads the lines.
+    void JoinPending(std::vector<PendingImei>& pending, int& added, int& duplicates,
+                     CFramePacer& frames);
 
     std::vector<std::string> m_arrDuplicates;
     std::vector<std::string> m_arrCorrupt;

@@ -49,21 +49,23 @@ int CImeiEditorDlg::ImportImeiFile(const std::string& path, int& added, int& dup
     if (file == nullptr)
         return -1;
 
-    // The new IMEIs reach the list before each frame is drawn, so that the list and its count
-    // show the work moving. Without a limit they wait for the frame and go in in the list's
-    // order: each search then finds its way where the last one went, where a million IMEIs
-    // in the file's order would each search another part of a large list. With a limit each
-    // goes in at once, as the limit counts the list.
+    // The list and its count show the work moving, a frame at a time. Without a limit the new
+    // IMEIs of a frame's time wait in a batch and go in in the list's order: each search then
+    // finds its way where the last one went, where a million IMEIs in the file's order would
+    // each search another part of a large list. With a limit each goes in at once, as the
+    // limit counts the list.
     const bool unlimited = limit == capabilities::kUnlimited;
     std::vector<PendingImei> pending;
     const CListBox::ManyAdds adds(m_ctlImeiList);
     CFramePacer frames;
+    CFramePacer batches;
     char buffer[imei::kReadBufferSize];
     int dataLines = 0;
     while (imei::ReadDataLine(file, buffer, imei::kReadBufferSize, lines) != nullptr) {
-        if (dataLines++ % kRepaintEvery == 0 && frames.Due()) {
-            JoinPending(pending, added, duplicates);
-            DrawProgress();
+        if (dataLines++ % kRepaintEvery == 0) {
+            if (batches.Due())
+                JoinPending(pending, added, duplicates, frames);
+            RepaintControls(frames);
         }
         std::string text = TrimWhite(buffer);
         const auto entry = [&] { return imei::ReportEntry(lines, text); };
@@ -84,13 +86,14 @@ int CImeiEditorDlg::ImportImeiFile(const std::string& path, int& added, int& dup
             ++added;
         }
     }
-    JoinPending(pending, added, duplicates);
+    JoinPending(pending, added, duplicates, frames);
     const bool readFailed = std::ferror(file) != 0;
     std::fclose(file);
     return readFailed ? -1 : 0;
 }
 
-void CImeiEditorDlg::JoinPending(std::vector<PendingImei>& pending, int& added, int& duplicates)
+void CImeiEditorDlg::JoinPending(std::vector<PendingImei>& pending, int& added, int& duplicates,
+                                 CFramePacer& frames)
 {
     // Equal IMEIs stand together in their lines' order: the first goes in, the list then
     // holds it for the others.
@@ -99,6 +102,7 @@ void CImeiEditorDlg::JoinPending(std::vector<PendingImei>& pending, int& added, 
         return order != 0 ? order < 0 : a.line < b.line;
     });
     std::vector<const PendingImei*> repeated;
+    std::size_t joined = 0;
     for (const PendingImei& item : pending) {
         if (m_ctlImeiList->FindStringExact(-1, item.text) != -1) {
             repeated.push_back(&item);
@@ -106,6 +110,9 @@ void CImeiEditorDlg::JoinPending(std::vector<PendingImei>& pending, int& added, 
             AddListBoxItem(m_ctlImeiList, 0, item.text);
             ++added;
         }
+        // A large batch takes frames of its own: the list and its count keep moving.
+        if (++joined % kRepaintEvery == 0 && joined < pending.size())
+            RepaintControls(frames);
     }
     // The report lists them in the file's order; every line pending is after those before.
     std::sort(repeated.begin(), repeated.end(),
