@@ -45,12 +45,26 @@ bool CSslStore::WriteCnfFile(const std::string& path)
     return true;
 }
 
+std::size_t CSslStore::ExtendSectionLength(CConfigObject& extend, CConfigObject& values)
+{
+    std::size_t length = extend.GetName().size() + 1;
+    const std::size_t prefix = resources::LoadString(resources::IDS_DER_PREFIX).size();
+    for (const CConfigEntry* entry = extend.GetFirstEntry(); entry != nullptr;
+         entry = extend.GetNextEntry()) {
+        const CConfigEntry* source = values.FindEntry(entry->GetKey().c_str());
+        length += entry->GetKey().size() + prefix + 2 +
+                  (source != nullptr ? source->GetValue().size() : 0);
+    }
+    return length;
+}
+
 void CSslStore::BuildExtendSection(std::string& text)
 {
     CConfigObject* extend = FindSection(sections::kExtend);
     CConfigObject* values = FindSection(sections::kExtensions);
     if (extend == nullptr || values == nullptr)
         return;
+    text.reserve(text.size() + ExtendSectionLength(*extend, *values));
     text += extend->GetName();
     text += '\n';
     for (CConfigEntry* entry = extend->GetFirstEntry(); entry != nullptr;
@@ -58,10 +72,20 @@ void CSslStore::BuildExtendSection(std::string& text)
         const std::string& key = entry->GetKey();
         Log()->Log(LOG_INFO, "Field name is [%s] ", key.c_str());
         const CConfigEntry* source = values->FindEntry(key.c_str());
-        const std::string value = source != nullptr ? source->GetValue() : std::string();
+        // The value is read in place: an IMEI list of a million IMEIs is 16 MB.
+        static const std::string kNoValue;
+        const std::string& value = source != nullptr ? source->GetValue() : kNoValue;
         Log()->Log(LOG_INFO, "Field Conversion for [%s], value [%s] ", key.c_str(), value.c_str());
-        entry->SetValue(resources::LoadString(resources::IDS_DER_PREFIX) + value);
-        text += entry->FormatLine();
+        const std::string& prefix = resources::LoadString(resources::IDS_DER_PREFIX);
+        std::string converted;
+        converted.reserve(prefix.size() + value.size());
+        converted += prefix;
+        converted += value;
+        entry->GetValue() = std::move(converted);
+        text += key;
+        text += '=';
+        text += entry->GetValue();
+        text += '\n';
     }
     Log()->Log(LOG_INFO, "Extensions to .cnf file are added successfully");
 }

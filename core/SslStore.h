@@ -19,4 +19,8 @@ public:
     // the same key in "[extensions_text]", which also becomes the key's value in the tree.
     // Nothing when either section is missing.
     void BuildExtendSection(std::string& text);
+
+private:
+    // The length of what BuildExtendSection appends, so that the text grows once.
+    static std::size_t ExtendSectionLength(CConfigObject& extend, CConfigObject& values);
 };

@@ -41,9 +41,15 @@ void TrimTrailingChars(std::string& text, const char* set)
 
 std::string TrimWhite(std::string_view text)
 {
-    std::string trimmed(text);
-    TrimChars(trimmed, kWhiteSpace);
-    return trimmed;
+    return std::string(TrimWhiteView(text));
+}
+
+std::string_view TrimWhiteView(std::string_view text)
+{
+    const std::size_t begin = text.find_first_not_of(kWhiteSpace);
+    if (begin == std::string_view::npos)
+        return {};
+    return text.substr(begin, text.find_last_not_of(kWhiteSpace) - begin + 1);
 }
 
 int CompareTrimmed(const char* a, const char* b)

@@ -17,6 +17,8 @@ void TrimTrailingChars(std::string& text, const char* set);
 // The text without white space at either end (and nothing else: unlike QString::trimmed,
 // a no-break space stays).
 std::string TrimWhite(std::string_view text);
+// The same as a view into `text`, for texts too long to copy (lists of a million IMEIs).
+std::string_view TrimWhiteView(std::string_view text);
 
 // 0 when the two names are equal after trimming " ,[]" from both ends of each, 1 otherwise.
 int CompareTrimmed(const char* a, const char* b);

@@ -56,6 +56,24 @@ TEST(TrimWhiteTest, DropsTheSixWhiteSpaceCharactersAtBothEndsOnly)
         EXPECT_EQ(TrimWhite(text), expected) << "'" << text << "'";
 }
 
+TEST(TrimWhiteTest, TheViewIsThePartOfTheTextThatTrimWhiteKeeps)
+{
+    const std::string rows[] = {" \t\n\r\v\fvalue \t\n\r\v\f",
+                                "  inner  blanks\tstay  ",
+                                " \r\n\t ",
+                                "",
+                                std::string("\0 zero \0", 8),
+                                "x"};
+    for (const std::string& text : rows) {
+        const std::string_view view = TrimWhiteView(text);
+        EXPECT_EQ(std::string(view), TrimWhite(text)) << "'" << text << "'";
+        if (!view.empty()) { // a view into the text, not a copy
+            EXPECT_TRUE(view.data() >= text.data() &&
+                        view.data() + view.size() <= text.data() + text.size());
+        }
+    }
+}
+
 TEST(TrimTrailingCharsTest, KeepsTheStart)
 {
     std::string text = " \tname \t";

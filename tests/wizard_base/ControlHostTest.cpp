@@ -225,6 +225,20 @@ TEST_F(PageTest, MultiLineTextKeepsItsBytesAndShowsOneBreakPerLineEnd)
     EXPECT_EQ(Page().GetDlgItemText(kResult), "direct");
 }
 
+TEST_F(PageTest, MultiLineTextShowsNoCarriageReturnOfItsOwn)
+{
+    // A carriage return that ends no line is not shown; the bytes read back stay as given.
+    const std::pair<std::string, QString> rows[] = {
+        {"a\rb", "ab"},     {"x\r\ry", "xy"}, {"end\r", "end"}, {"\r\r\r\nnext", "\nnext"},
+        {"\r\r\n\r", "\n"}, {"\r", ""},
+    };
+    for (const auto& [exact, shown] : rows) {
+        Page().SetDlgItemText(kResult, exact);
+        EXPECT_EQ(Control<QPlainTextEdit>(kResult)->toPlainText(), shown) << exact;
+        EXPECT_EQ(Page().GetDlgItemText(kResult), exact);
+    }
+}
+
 TEST_F(PageTest, EightBitTextSurvivesTheWidgets)
 {
     const std::string text = "M\xc3\xbcller & S\xc3\xb6hne";

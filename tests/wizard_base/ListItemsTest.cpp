@@ -122,6 +122,103 @@ TEST(ListItems, BoundsOfSortedItemsMatchAPlainVector)
     EXPECT_EQ(empty.UpperBound(""), 0);
 }
 
+TEST(ListItems, InsertsAfterSearchesGoWhereTheirIndexSays)
+{
+    // A search remembers its way down, which an insert at the index it found takes again: the
+    // insert must land at its index whatever came between (another search, reads, an erase)
+    // and also at an index the last search did not find.
+    std::mt19937 random(17);
+    const auto before = [](const std::string& a, const std::string& b) {
+        return Folded(a) < Folded(b);
+    };
+    CListItems items;
+    std::vector<std::string> expected;
+    for (int step = 0; step < 20000; ++step) {
+        const std::string text = RandomText(random);
+        const auto count = static_cast<int>(expected.size());
+        const bool upper = random() % 2 == 0;
+        const int found = upper ? items.UpperBound(text) : items.LowerBound(text);
+        const auto bound = upper ? std::upper_bound(expected.begin(), expected.end(), text, before)
+                                 : std::lower_bound(expected.begin(), expected.end(), text, before);
+        ASSERT_EQ(found, bound - expected.begin()) << text;
+        int index = found;
+        switch (random() % 6) {
+        case 0: // another search in between
+            items.LowerBound(RandomText(random));
+            break;
+        case 1: // reads in between
+            if (count > 0)
+                items.At(static_cast<int>(random() % count));
+            break;
+        case 2: // at the other bound, not the one searched for (they differ beside equals)
+            index = static_cast<int>(
+                (upper ? std::lower_bound(expected.begin(), expected.end(), text, before)
+                       : std::upper_bound(expected.begin(), expected.end(), text, before)) -
+                expected.begin());
+            break;
+        case 3: // an erase at or after the place in between, then the same index
+            if (found < count) {
+                const int erased = found + static_cast<int>(random() % (count - found));
+                items.Erase(erased);
+                expected.erase(expected.begin() + erased);
+            }
+            break;
+        default:
+            break;
+        }
+        items.Insert(index, {text, step});
+        expected.insert(expected.begin() + index, text);
+        if (step % 1000 == 0) {
+            for (int i = 0; i < items.Count(); ++i)
+                ASSERT_EQ(items.At(i).text, expected[static_cast<std::size_t>(i)]) << i;
+        }
+    }
+    ASSERT_EQ(items.Count(), static_cast<int>(expected.size()));
+    for (int i = 0; i < items.Count(); ++i)
+        ASSERT_EQ(items.At(i).text, expected[static_cast<std::size_t>(i)]) << i;
+}
+
+TEST(ListItems, AChangeAfterASearchLeavesNoStaleWayForTheInsert)
+{
+    // After a search, a change that moves the items; then an insert at the index that the
+    // search found, which must not take the way the search had remembered.
+    using Change = void (*)(CListItems&, std::vector<Item>&);
+    const std::pair<const char*, Change> changes[] = {
+        {"erase before",
+         [](CListItems& items, std::vector<Item>& expected) {
+             items.Erase(0);
+             expected.erase(expected.begin());
+         }},
+        {"insert before",
+         [](CListItems& items, std::vector<Item>& expected) {
+             items.Insert(3, {"0003a", 7});
+             expected.insert(expected.begin() + 3, {"0003a", 7});
+         }},
+        {"assigned anew",
+         [](CListItems& items, std::vector<Item>& expected) {
+             expected.erase(expected.begin(), expected.begin() + 100);
+             items.Assign(expected);
+         }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        CListItems items;
+        std::vector<Item> expected;
+        char text[16];
+        for (int i = 0; i < 3000; ++i) {
+            std::snprintf(text, sizeof text, "%04d", 2 * i);
+            items.Insert(i, {text, i});
+            expected.push_back({text, i});
+        }
+        const int found = items.LowerBound("1001");
+        ASSERT_EQ(found, 501);
+        change(items, expected);
+        items.Insert(found, {"new", -1});
+        expected.insert(expected.begin() + found, {"new", -1});
+        ExpectSameItems(items, expected);
+    }
+}
+
 TEST(CompareNoCase, FoldsAsciiCapitalsOnlyInTextsOfAnyLength)
 {
     // Letters and the bytes next to 'A', 'Z', 'a' and 'z', and bytes above 127.

@@ -120,6 +120,36 @@ TEST_F(ResultTextTest, LongCommaListIsCutAfterCommasIntoLinesThatFit)
     EXPECT_EQ(m_area->textCursor().selectedText().size(), m_area->document()->characterCount() - 1);
 }
 
+TEST_F(ResultTextTest, AListOfManyPartsIsShownReadAndCopiedWhole)
+{
+    // Long enough for the document to be filled in several parts (a million IMEIs are 16 MB).
+    const QString text = "IMEI(s): " + ImeiList(20000) + "\nApp Capabilities: PowerMgmt\n";
+    m_area->ShowText("Updating...");
+    m_area->ShowText(text);
+    EXPECT_EQ(m_area->Text(), text);
+    // The given text with breaks after commas, nothing else.
+    QString shown = Shown();
+    for (qsizetype at = shown.indexOf(u'|'); at >= 0; at = shown.indexOf(u'|', at + 1))
+        ASSERT_EQ(shown[at - 1], u',') << at;
+    EXPECT_EQ(shown.remove(u'|'), text);
+    EXPECT_FALSE(m_area->document()->isUndoAvailable());
+    EXPECT_TRUE(m_area->document()->isUndoRedoEnabled());
+    EXPECT_FALSE(m_area->document()->isModified());
+    ExpectLinesAsCut();
+
+    m_area->selectAll();
+    m_area->copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), text);
+    // Across the places where one part of the filling ended and the next began.
+    QTextCursor cursor(m_area->document());
+    cursor.setPosition(60000);
+    cursor.setPosition(200000, QTextCursor::KeepAnchor);
+    m_area->setTextCursor(cursor);
+    m_area->copy();
+    const QString copied = QApplication::clipboard()->text();
+    EXPECT_EQ(copied, text.mid(60000 - Shown().left(60000).count(u'|'), copied.size()));
+}
+
 TEST_F(ResultTextTest, TextsThatFitAndPiecesWiderThanALineStayAsGiven)
 {
     const QString fits = "Country: FINLAND\nIMEI(s): 123456789012345,12345678-123456-1\n";

@@ -9,10 +9,12 @@
 #include "resources/StringTable.h"
 #include "wizard/base/FramePacer.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <QLabel>
 #include <QStandardPaths>
+#include <set>
 #include <sys/stat.h>
 
 using imei_test::Formatted;
@@ -267,6 +269,48 @@ TEST_F(ImeiImportTest, UnlimitedNeverOverflowsAndRepeatsStillCount)
     EXPECT_TRUE(m_overflowed.empty());
     ASSERT_EQ(m_duplicates.size(), 100u);
     EXPECT_EQ(m_duplicates.front(), "1101#" + MakeImei(0));
+}
+
+TEST_F(ImeiImportTest, UnlimitedImportTakesAndRefusesLinesAsOneAfterAnother)
+{
+    // Repeats of earlier lines far back and near, of the list, and corrupt lines between:
+    // whether the IMEIs reach the list every hundred lines or all at the end, the list, the
+    // counts and the report are those of taking the lines one after another.
+    std::string text;
+    std::vector<std::string> corrupt;
+    std::vector<std::string> repeats;
+    std::set<std::string> held{MakeImei(5)};
+    for (int line = 1; line <= 700; ++line) {
+        if (line % 97 == 0) {
+            text += "12345\n";
+            corrupt.push_back(std::to_string(line) + "#12345");
+            continue;
+        }
+        const std::string imei = MakeImei((line * 37) % 300);
+        text += imei + "\n";
+        if (!held.insert(imei).second)
+            repeats.push_back(std::to_string(line) + "#" + imei);
+    }
+    const std::string path = WriteFixture("repeats.txt", text);
+    for (const auto interval :
+         {CFramePacer::Clock::duration{}, CFramePacer::Clock::duration{std::chrono::hours(1)}}) {
+        SCOPED_TRACE(interval.count());
+        const auto previous = CFramePacer::SetInterval(interval);
+        CImeiEditorDlg editor(nullptr, &record, true);
+        editor.SetImeiList(MakeImei(5));
+        RunEditor(editor, [&](CImeiEditorDlg& dlg) {
+            int added = 0, duplicates = 0, overflowed = 0, bad = 0, lines = 0;
+            EXPECT_EQ(dlg.ImportImeiFile(path, added, duplicates, overflowed, bad, lines), 0);
+            EXPECT_EQ(added, static_cast<int>(held.size()) - 1);
+            EXPECT_EQ(duplicates, static_cast<int>(repeats.size()));
+            EXPECT_EQ(bad, static_cast<int>(corrupt.size()));
+            EXPECT_EQ(lines, 700);
+            EXPECT_EQ(dlg.GetDuplicates(), repeats);
+            EXPECT_EQ(dlg.GetCorrupt(), corrupt);
+            EXPECT_EQ(Items(dlg), std::vector<std::string>(held.begin(), held.end()));
+        });
+        CFramePacer::SetInterval(previous);
+    }
 }
 
 TEST_F(ImeiImportTest, ListAndCountShowTheWorkMovingAndNothingElseIsRedrawn)

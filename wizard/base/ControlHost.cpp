@@ -10,6 +10,7 @@
 #include "wizard/controls/SummaryText.h"
 #include "wizard/Text.h"
 
+#include <algorithm>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
@@ -44,11 +45,13 @@ QString DisplayForm(const std::string& text)
 {
     std::string shown;
     shown.reserve(text.size());
+    // The runs between carriage returns are taken whole (a summary holds megabytes of them).
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r') {
-            shown += text[i];
-            continue;
-        }
+        const std::size_t cr = std::min(text.find('\r', i), text.size());
+        shown.append(text, i, cr - i);
+        i = cr;
+        if (i == text.size())
+            break;
         if (text.compare(i, 3, "\r\r\n") == 0) {
             shown += '\n';
             i += 2;

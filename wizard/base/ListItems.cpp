@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <numeric>
 #include <utility>
 
 namespace {
@@ -15,33 +16,78 @@ constexpr std::size_t kFanoutMax = 64;
 constexpr std::size_t kLeafFill = kLeafMax * 3 / 4;
 constexpr std::size_t kFanoutFill = kFanoutMax * 3 / 4;
 
+template <class Vector> void MoveTail(Vector& from, std::size_t keep, Vector& to)
+{
+    to.assign(std::make_move_iterator(from.begin() + static_cast<std::ptrdiff_t>(keep)),
+              std::make_move_iterator(from.end()));
+    from.erase(from.begin() + static_cast<std::ptrdiff_t>(keep), from.end());
+}
+
 } // namespace
 
-struct CListItems::Child {
-    std::unique_ptr<Node> node;
-    int count = 0;    // items below
-    std::string last; // the text of the last item below, for the searches of sorted lists
-};
-
+// An inner node keeps the counts and last texts of its children in arrays of their own: a
+// descent reads a few cache lines of them instead of a line for each child passed.
 struct CListItems::Node {
-    bool leaf = true;
-    std::vector<Item> items;     // a leaf's items
-    std::vector<Child> children; // an inner node's children
+    explicit Node(bool isLeaf) : leaf(isLeaf) {}
+
+    // A node that takes inserts, with room for the one item or child beyond the limit before
+    // a split: its arrays are allocated once, never grown one insert at a time. (A tree built
+    // at once has nodes just as large as their items, for its memory.)
+    static std::unique_ptr<Node> WithRoom(bool isLeaf)
+    {
+        auto node = std::make_unique<Node>(isLeaf);
+        if (isLeaf) {
+            node->items.reserve(kLeafMax + 1);
+        } else {
+            node->children.reserve(kFanoutMax + 1);
+            node->counts.reserve(kFanoutMax + 1);
+            node->lasts.reserve(kFanoutMax + 1);
+        }
+        return node;
+    }
+
+    bool leaf;
+    std::vector<Item> items;                     // a leaf's items
+    std::vector<std::unique_ptr<Node>> children; // an inner node's children,
+    std::vector<int> counts;                     // the number of items below each
+    std::vector<std::string> lasts; // the text of the last item below each, for the searches
+
+    std::size_t Size() const { return leaf ? items.size() : children.size(); }
+    const std::string& LastText() const { return leaf ? items.back().text : lasts.back(); }
+
+    void InsertChild(std::size_t at, std::unique_ptr<Node> child, int count, std::string last)
+    {
+        const auto offset = static_cast<std::ptrdiff_t>(at);
+        children.insert(children.begin() + offset, std::move(child));
+        counts.insert(counts.begin() + offset, count);
+        lasts.insert(lasts.begin() + offset, std::move(last));
+    }
+    void AppendChild(std::unique_ptr<Node> child, int count)
+    {
+        std::string last = child->LastText();
+        InsertChild(children.size(), std::move(child), count, std::move(last));
+    }
+    void EraseChild(std::size_t at)
+    {
+        const auto offset = static_cast<std::ptrdiff_t>(at);
+        children.erase(children.begin() + offset);
+        counts.erase(counts.begin() + offset);
+        lasts.erase(lasts.begin() + offset);
+    }
+    // Moves the children from `keep` on to `sibling`; the number of items they hold.
+    int MoveChildrenTo(std::size_t keep, Node& sibling)
+    {
+        MoveTail(children, keep, sibling.children);
+        MoveTail(counts, keep, sibling.counts);
+        MoveTail(lasts, keep, sibling.lasts);
+        return std::accumulate(sibling.counts.begin(), sibling.counts.end(), 0);
+    }
 };
 
 struct CListItems::Place {
     Node* leaf;
     std::size_t offset;
 };
-
-namespace {
-
-template <class Node> const std::string& LastText(const Node& node)
-{
-    return node.leaf ? node.items.back().text : node.children.back().last;
-}
-
-} // namespace
 
 CListItems::CListItems() = default;
 CListItems::~CListItems() = default;
@@ -53,18 +99,19 @@ CListItems::Place CListItems::Descend(Node* root, int index, int change, Path* p
     int rest = index;
     ++visits;
     while (!node->leaf) {
+        const std::vector<int>& counts = node->counts;
         std::size_t child = 0;
         if (change > 0) { // an index one past a child's items goes to its end
-            while (child + 1 < node->children.size() && rest > node->children[child].count)
-                rest -= node->children[child++].count;
+            while (child + 1 < counts.size() && rest > counts[child])
+                rest -= counts[child++];
         } else {
-            while (rest >= node->children[child].count)
-                rest -= node->children[child++].count;
+            while (rest >= counts[child])
+                rest -= counts[child++];
         }
-        node->children[child].count += change;
+        node->counts[child] += change;
         if (path != nullptr)
             path->emplace_back(node, child);
-        node = node->children[child].node.get();
+        node = node->children[child].get();
         ++visits;
     }
     return {node, static_cast<std::size_t>(rest)};
@@ -92,32 +139,43 @@ CListItems::Item& CListItems::At(int index)
     return place.leaf->items[place.offset];
 }
 
+CListItems::Place CListItems::InsertPlace(int index)
+{
+    if (m_bound.leaf != nullptr && m_bound.index == index) {
+        // The place the last search found: its way down is taken again without a search.
+        m_path.swap(m_bound.path);
+        for (auto& [parent, child] : m_path)
+            ++parent->counts[child];
+        return {m_bound.leaf, m_bound.offset};
+    }
+    m_path.clear();
+    return Descend(m_root.get(), index, 1, &m_path, m_nVisits);
+}
+
 void CListItems::Insert(int index, Item item)
 {
     if (!m_root)
-        m_root = std::make_unique<Node>();
+        m_root = Node::WithRoom(true);
+    const Place place = InsertPlace(index);
     Invalidate();
     // An insert at the end splits off the last entry only: a list filled in order keeps its
     // nodes full.
     const bool atEnd = index == m_nCount;
-    Path& path = m_path;
-    path.clear();
-    const Place place = Descend(m_root.get(), index, 1, &path, m_nVisits);
     Node* node = place.leaf;
     const auto rest = static_cast<int>(place.offset);
     node->items.insert(node->items.begin() + rest, std::move(item));
     ++m_nCount;
     // A new last item of the leaf is the new last text of the nodes that end with it.
     if (static_cast<std::size_t>(rest) + 1 == node->items.size()) {
-        for (auto step = path.rbegin(); step != path.rend(); ++step) {
+        for (auto step = m_path.rbegin(); step != m_path.rend(); ++step) {
             auto& [parent, child] = *step;
-            parent->children[child].last = LastText(*parent->children[child].node);
+            parent->lasts[child] = parent->children[child]->LastText();
             if (child + 1 != parent->children.size())
                 break;
         }
     }
     if (node->items.size() > kLeafMax)
-        SplitUpwards(path, node, atEnd);
+        SplitUpwards(m_path, node, atEnd);
     else
         m_cache = {node, index - rest}; // the new item is likely read next
 }
@@ -125,44 +183,31 @@ void CListItems::Insert(int index, Item item)
 void CListItems::SplitUpwards(Path& path, Node* node, bool atEnd)
 {
     const auto overfull = [](const Node* n) {
-        return n->leaf ? n->items.size() > kLeafMax : n->children.size() > kFanoutMax;
+        return n->Size() > (n->leaf ? kLeafMax : kFanoutMax);
     };
     while (overfull(node)) {
-        auto sibling = std::make_unique<Node>();
-        sibling->leaf = node->leaf;
+        auto sibling = Node::WithRoom(node->leaf);
+        const std::size_t keep = atEnd ? node->Size() - 1 : node->Size() / 2;
         int moved = 0;
         if (node->leaf) {
-            const std::size_t keep = atEnd ? node->items.size() - 1 : node->items.size() / 2;
-            sibling->items.assign(std::make_move_iterator(node->items.begin() + keep),
-                                  std::make_move_iterator(node->items.end()));
-            node->items.erase(node->items.begin() + keep, node->items.end());
-            node->items.shrink_to_fit();
+            MoveTail(node->items, keep, sibling->items);
             moved = static_cast<int>(sibling->items.size());
         } else {
-            const std::size_t keep = atEnd ? node->children.size() - 1 : node->children.size() / 2;
-            for (auto child = node->children.begin() + keep; child != node->children.end();
-                 ++child) {
-                moved += child->count;
-                sibling->children.push_back(std::move(*child));
-            }
-            node->children.erase(node->children.begin() + keep, node->children.end());
+            moved = node->MoveChildrenTo(keep, *sibling);
         }
-        std::string siblingLast = LastText(*sibling);
         if (path.empty()) { // the root splits: the tree grows by one level
-            auto root = std::make_unique<Node>();
-            root->leaf = false;
-            std::string rootLast = LastText(*m_root);
-            root->children.push_back({std::move(m_root), m_nCount - moved, std::move(rootLast)});
-            root->children.push_back({std::move(sibling), moved, std::move(siblingLast)});
+            auto root = Node::WithRoom(false);
+            root->AppendChild(std::move(m_root), m_nCount - moved);
+            root->AppendChild(std::move(sibling), moved);
             m_root = std::move(root);
             return;
         }
         const auto [parent, child] = path.back();
         path.pop_back();
-        parent->children[child].count -= moved;
-        parent->children[child].last = LastText(*node);
-        parent->children.insert(parent->children.begin() + static_cast<std::ptrdiff_t>(child) + 1,
-                                {std::move(sibling), moved, std::move(siblingLast)});
+        parent->counts[child] -= moved;
+        parent->lasts[child] = node->LastText();
+        std::string siblingLast = sibling->LastText();
+        parent->InsertChild(child + 1, std::move(sibling), moved, std::move(siblingLast));
         node = parent;
     }
 }
@@ -177,23 +222,20 @@ void CListItems::Erase(int index)
     node->items.erase(node->items.begin() + static_cast<std::ptrdiff_t>(place.offset));
     --m_nCount;
     // Empty nodes go; a root left with one child gives way to it.
-    const auto empty = [](const Node* n) {
-        return n->leaf ? n->items.empty() : n->children.empty();
-    };
-    while (empty(node) && !path.empty()) {
+    while (node->Size() == 0 && !path.empty()) {
         const auto [parent, child] = path.back();
         path.pop_back();
-        parent->children.erase(parent->children.begin() + static_cast<std::ptrdiff_t>(child));
+        parent->EraseChild(child);
         node = parent;
     }
     for (auto step = path.rbegin(); step != path.rend(); ++step) {
         auto& [parent, child] = *step;
-        parent->children[child].last = LastText(*parent->children[child].node);
+        parent->lasts[child] = parent->children[child]->LastText();
     }
     while (!m_root->leaf && m_root->children.size() == 1)
-        m_root = std::move(m_root->children.front().node);
+        m_root = std::move(m_root->children.front());
     if (!m_root->leaf && m_root->children.empty())
-        m_root = std::make_unique<Node>();
+        m_root = std::make_unique<Node>(true);
 }
 
 void CListItems::Clear()
@@ -209,33 +251,30 @@ void CListItems::Assign(std::vector<Item> items)
     if (items.empty())
         return;
     m_nCount = static_cast<int>(items.size());
-    std::vector<Child> level;
+    std::vector<std::pair<std::unique_ptr<Node>, int>> level;
     for (std::size_t first = 0; first < items.size(); first += kLeafFill) {
         const std::size_t last = std::min(items.size(), first + kLeafFill);
-        auto leaf = std::make_unique<Node>();
+        auto leaf = std::make_unique<Node>(true);
         leaf->items.assign(std::make_move_iterator(items.begin() + first),
                            std::make_move_iterator(items.begin() + last));
-        std::string lastText = leaf->items.back().text;
-        level.push_back({std::move(leaf), static_cast<int>(last - first), std::move(lastText)});
+        level.emplace_back(std::move(leaf), static_cast<int>(last - first));
     }
     items = {};
     while (level.size() > 1) {
-        std::vector<Child> upper;
+        std::vector<std::pair<std::unique_ptr<Node>, int>> upper;
         for (std::size_t first = 0; first < level.size(); first += kFanoutFill) {
             const std::size_t last = std::min(level.size(), first + kFanoutFill);
-            auto inner = std::make_unique<Node>();
-            inner->leaf = false;
+            auto inner = std::make_unique<Node>(false);
             int count = 0;
             for (std::size_t i = first; i < last; ++i) {
-                count += level[i].count;
-                inner->children.push_back(std::move(level[i]));
+                count += level[i].second;
+                inner->AppendChild(std::move(level[i].first), level[i].second);
             }
-            std::string lastText = inner->children.back().last;
-            upper.push_back({std::move(inner), count, std::move(lastText)});
+            upper.emplace_back(std::move(inner), count);
         }
         level = std::move(upper);
     }
-    m_root = std::move(level.front().node);
+    m_root = std::move(level.front().first);
 }
 
 std::vector<CListItems::Item> CListItems::TakeAll()
@@ -253,7 +292,7 @@ std::vector<CListItems::Item> CListItems::TakeAll()
             continue;
         }
         for (auto child = node->children.rbegin(); child != node->children.rend(); ++child)
-            pending.push_back(child->node.get());
+            pending.push_back(child->get());
     }
     Clear();
     return all;
@@ -280,33 +319,34 @@ int CListItems::Bound(const std::string& text, bool upper) const
         const int order = CompareNoCase(item, text);
         return upper ? order <= 0 : order < 0;
     };
+    m_bound.leaf = nullptr;
+    m_bound.path.clear();
     Node* node = m_root.get();
     int rank = 0;
     ++m_nVisits;
     while (!node->leaf) {
         // The first child whose last item is not before the bound holds it.
-        std::size_t low = 0;
-        std::size_t high = node->children.size();
-        while (low < high) {
-            const std::size_t middle = low + (high - low) / 2;
-            if (before(node->children[middle].last))
-                low = middle + 1;
-            else
-                high = middle;
-        }
+        const auto low = static_cast<std::size_t>(
+            std::partition_point(node->lasts.begin(), node->lasts.end(), before) -
+            node->lasts.begin());
         if (low == node->children.size())
             return m_nCount; // only at the root: every item is before it
-        for (std::size_t child = 0; child < low; ++child)
-            rank += node->children[child].count;
-        node = node->children[low].node.get();
+        rank = std::accumulate(node->counts.begin(),
+                               node->counts.begin() + static_cast<std::ptrdiff_t>(low), rank);
+        m_bound.path.emplace_back(node, low);
+        node = node->children[low].get();
         ++m_nVisits;
     }
     const auto place =
         std::partition_point(node->items.begin(), node->items.end(),
                              [&before](const Item& item) { return before(item.text); });
-    // The item at the bound is likely read next.
+    // The item at the bound is likely read next, or a new one inserted there.
     m_cache = {node, rank};
-    const int index = rank + static_cast<int>(place - node->items.begin());
+    const auto offset = static_cast<std::size_t>(place - node->items.begin());
+    const int index = rank + static_cast<int>(offset);
+    m_bound.leaf = node;
+    m_bound.offset = offset;
+    m_bound.index = index;
     if (!upper) {
         m_lastSearch.valid = true;
         m_lastSearch.found = place != node->items.end() && CompareNoCase(place->text, text) == 0;

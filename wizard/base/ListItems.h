@@ -45,7 +45,6 @@ public:
 
 private:
     struct Node;
-    struct Child;
     struct Place;
 
     // The inner nodes from the root down to a leaf, with the child taken in each.
@@ -55,6 +54,9 @@ private:
     // that takes a new item there), adding `change` to the count of each child taken.
     static Place Descend(Node* root, int index, int change, Path* path, std::uint64_t& visits);
     Place Locate(int index) const;
+    // Where an item inserted at `index` goes, with the counts on the way there raised and
+    // the way kept in m_path.
+    Place InsertPlace(int index);
     int Bound(const std::string& text, bool upper) const;
     // Splits an overfull leaf and then each overfull node above it.
     void SplitUpwards(Path& path, Node* leaf, bool atEnd);
@@ -62,6 +64,7 @@ private:
     {
         m_cache.leaf = nullptr;
         m_lastSearch.valid = false;
+        m_bound.leaf = nullptr;
     }
 
     std::unique_ptr<Node> m_root;
@@ -84,4 +87,13 @@ private:
         int index = 0;
     };
     mutable LastSearch m_lastSearch;
+    // Where the last bound found stands and the way down to it: the insert of an item at the
+    // bound of its own text (a sorted insert) descends once.
+    struct BoundPlace {
+        Node* leaf = nullptr;
+        std::size_t offset = 0;
+        int index = 0;
+        Path path;
+    };
+    mutable BoundPlace m_bound;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 #include <QFontMetricsF>
 #include <QMimeData>
 #include <QPalette>
@@ -15,6 +16,8 @@ namespace {
 
 // Lines of a cut line that share a paragraph.
 constexpr std::size_t kLinesPerParagraph = 16;
+// The characters that the document takes at a time while it is filled.
+constexpr qsizetype kFillPart = 1 << 16;
 // Room left at the end of a line for the rounding of the text layout, in pixels.
 constexpr double kWidthSlack = 4.0;
 
@@ -107,8 +110,9 @@ void CResultText::Layout()
     ensurePolished(); // the style decides the frame's width
     m_laidOutWidth = LineWidth();
     const Advances advances(font());
-    QString shown;
-    m_cuts.clear();
+    // The pieces of a cut line go on lines of their own within paragraphs of a few lines
+    // each: Qt lays out the paragraphs in sight only.
+    std::vector<Break> breaks;
     std::vector<qsizetype> cuts;
     for (qsizetype begin = 0;;) {
         qsizetype end = m_text.indexOf(u'\n', begin);
@@ -116,27 +120,57 @@ void CResultText::Layout()
             end = m_text.size();
         cuts.clear();
         CutLine(m_text, begin, end, m_laidOutWidth, advances, cuts);
-        if (!cuts.empty() && shown.isEmpty()) {
-            shown.reserve(m_text.size() + m_text.size() / 16);
-            shown += QStringView(m_text).left(begin);
-        }
-        // The pieces of a cut line go on lines of their own within paragraphs of a few lines
-        // each: Qt lays out the paragraphs in sight only.
-        qsizetype from = begin;
-        for (std::size_t piece = 0; piece < cuts.size(); ++piece) {
-            shown += QStringView(m_text).mid(from, cuts[piece] - from);
-            m_cuts.push_back(shown.size());
-            shown += (piece + 1) % kLinesPerParagraph == 0 ? QChar(u'\n') : QChar::LineSeparator;
-            from = cuts[piece];
-        }
-        if (!shown.isEmpty())
-            shown += QStringView(m_text).mid(from, end - from + (end < m_text.size() ? 1 : 0));
+        for (std::size_t piece = 0; piece < cuts.size(); ++piece)
+            breaks.push_back({cuts[piece], (piece + 1) % kLinesPerParagraph == 0});
         if (end == m_text.size())
             break;
         begin = end + 1;
     }
-    setPlainText(m_cuts.empty() ? m_text : shown);
+    m_cuts.clear();
+    if (breaks.empty())
+        setPlainText(m_text);
+    else
+        Fill(breaks);
     m_nRevision = document()->revision();
+}
+
+void CResultText::Fill(const std::vector<Break>& breaks)
+{
+    // The document takes the shown text in parts: a long list (16 MB with a million IMEIs)
+    // is never held a second time beside the document, only the part on its way.
+    m_cuts.reserve(breaks.size());
+    QString part;
+    qsizetype filled = 0; // the length of the document before the part
+    std::optional<QTextCursor> end;
+    bool undo = false;
+    const auto flush = [&] {
+        filled += part.size();
+        if (!end) {
+            setPlainText(part);
+            undo = document()->isUndoRedoEnabled();
+            document()->setUndoRedoEnabled(false);
+            end.emplace(document());
+            end->movePosition(QTextCursor::End);
+            end->beginEditBlock();
+        } else {
+            end->insertText(part);
+        }
+        part.clear();
+    };
+    qsizetype from = 0;
+    for (const Break& cut : breaks) {
+        part += QStringView(m_text).mid(from, cut.at - from);
+        m_cuts.push_back(filled + part.size());
+        part += cut.paragraph ? QChar(u'\n') : QChar::LineSeparator;
+        from = cut.at;
+        if (part.size() >= kFillPart)
+            flush();
+    }
+    part += QStringView(m_text).mid(from);
+    flush();
+    end->endEditBlock();
+    document()->setUndoRedoEnabled(undo);
+    document()->setModified(false);
 }
 
 QString CResultText::Text() const

@@ -32,6 +32,13 @@ private:
     double LineWidth() const;
     // Fills the document from m_text for the current width.
     void Layout();
+    // A break added after a comma: a line separator, or a paragraph's end.
+    struct Break {
+        qsizetype at; // where the piece after it begins in m_text
+        bool paragraph;
+    };
+    // Fills the document with m_text and the breaks.
+    void Fill(const std::vector<Break>& breaks);
 
     QString m_text;
     double m_laidOutWidth = 0;

@@ -2,6 +2,7 @@
 
 #include "core/AppLog.h"
 #include "core/Capabilities.h"
+#include "core/ConfigObject.h"
 #include "core/RequestData.h"
 #include "core/SettingsNames.h"
 #include "resources/StringTable.h"
@@ -360,11 +361,20 @@ void CCertExtensionDlg::SaveToStore()
     m_szCapBits = capabilities::BuildCapabilityString(names, CapabilitySetInForce());
 
     SetSectionValue(m_szCapBits, oids::kCapabilities);
-    SetSectionValue(theImeiList, oids::kImeiList);
+    SaveImeiList();
     SetSectionValue(GetDlgItemText(IDC_SYSTEM_ID), oids::kSystemId);
     SetSectionValue(GetDlgItemText(IDC_VENDOR_ID), oids::kVendorId);
     CAppLog::GetInstance()->LogInfo("Devices and Capabilities data is saved");
     EndBusy();
+}
+
+void CCertExtensionDlg::SaveImeiList()
+{
+    // Mostly the list is the one loaded: it is not copied again (16 MB with a million IMEIs).
+    const CConfigEntry* saved =
+        GetSection() != nullptr ? GetSection()->FindEntry(oids::kImeiList) : nullptr;
+    if (saved == nullptr || saved->GetValue() != theImeiList)
+        SetSectionValue(theImeiList, oids::kImeiList);
 }
 
 int CCertExtensionDlg::ValidatePage()
@@ -374,7 +384,9 @@ int CCertExtensionDlg::ValidatePage()
 
 int CCertExtensionDlg::ValidateFields()
 {
-    std::string imeis = theImeiList;
+    // Only whether the list is blank counts: its first character after the white space
+    // stands for it (a copy of a million IMEIs would be 16 MB).
+    std::string imeis(TrimWhiteView(theImeiList).substr(0, 1));
     if (CheckNotEmpty(this, imeis, IDS_IMEI_REQUIRED) == 0) {
         SetFocus(IDC_IMEIS);
         return 0;

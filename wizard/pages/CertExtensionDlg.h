@@ -103,6 +103,8 @@ private:
     void BeginBusy();
     void EndBusy();
     void Repaint();
+    // The IMEI list into the section, when it differs from the one there.
+    void SaveImeiList();
     // CountItems that keeps the page drawn on long lists.
     int CountItemsWithProgress(const std::string& text);
     void ShowImeiList();

@@ -30,6 +30,8 @@ constexpr const char* kContentsFileName = "CsrContents.txt";
 constexpr int kLinkGapLength = 103;
 // A summary line ends as the string table's line breaks do.
 constexpr const char* kSummaryLineEnd = "\r\r\n";
+// The summary's lines besides the IMEI list: paths, names and capabilities.
+constexpr std::size_t kSummaryRoom = 8192;
 
 // The runs of blanks wrapped the text into three lines at the result area's width in the
 // layout it was written for; they show as the line breaks they stand for (BreakAtBlankRuns).
@@ -82,7 +84,7 @@ void AppendLabelValue(std::string& text, const std::string& label, const std::st
 {
     text += label;
     text += ' ';
-    text += TrimWhite(value);
+    text += TrimWhiteView(value);
     text += kSummaryLineEnd;
 }
 
@@ -169,13 +171,18 @@ void CConfirmDlg::ShowSummary(const std::string& path)
     }
 
     std::string text;
+    CConfigObject* extensions = m_pSslStore->FindSection(sections::kExtensions);
+    // Room for the IMEI list (16 MB with a million IMEIs) at once, not by doubling.
+    if (const CConfigEntry* imeis =
+            extensions != nullptr ? extensions->FindEntry(oids::kImeiList) : nullptr)
+        text.reserve(imeis->GetValue().size() + kSummaryRoom);
     const CRequestData* record = m_pRequestData;
     text += Text(IDS_SUMMARY_CSR_FILE) + TrimWhite(record->GetCsrPath()) + kSummaryLineEnd;
     const char* keyFile = record->HasAcsPubId() ? record->GetAcsKeyFile() : record->GetKeyFile();
     text += Text(IDS_SUMMARY_KEY_FILE) + TrimWhite(keyFile) + kSummaryLineEnd;
     if (CConfigObject* subject = m_pSslStore->FindSection(sections::kSubject))
         AppendPersonalSummary(text, subject);
-    if (CConfigObject* extensions = m_pSslStore->FindSection(sections::kExtensions))
+    if (extensions != nullptr)
         AppendExtensionSummary(text, extensions);
 
     SetDlgItemText(IDC_RESULT, "Updating...");

@@ -98,6 +98,17 @@ private:
     // keeps the event loop waiting, when the loop's pacer says a frame is due.
     void RepaintControls(CFramePacer& frames);
 
+    // A valid IMEI of an import file on its way into the list, with its line number.
+    struct PendingImei {
+        std::string text;
+        int line;
+    };
+    // Puts the pending IMEIs into the list, or counts and reports them as duplicates (of the
+    // list or of an earlier line), as they would have been one line after another.
+    // Frames fall due on the way as in the loop that reads the lines.
+    void JoinPending(std::vector<PendingImei>& pending, int& added, int& duplicates,
+                     CFramePacer& frames);
+
     std::vector<std::string> m_arrDuplicates;
     std::vector<std::string> m_arrCorrupt;
     std::vector<std::string> m_arrOverflowed;

@@ -10,6 +10,7 @@
 #include "wizard/pages/ImeiEditorDlg.h"
 #include "wizard/Text.h"
 
+#include <algorithm>
 #include <QStandardPaths>
 
 namespace {
@@ -50,19 +51,30 @@ int CImeiEditorDlg::ImportImeiFile(const std::string& path, int& added, int& dup
     if (file == nullptr)
         return -1;
 
-    // Each new IMEI goes into the list at once, so that the list's own search finds a repeat
-    // within the file too, and the list and its count show the work moving.
+    // The list and its count show the work moving, a frame at a time. Without a limit the new
+    // IMEIs of a frame's time wait in a batch and go in in the list's order: each search then
+    // finds its way where the last one went, where a million IMEIs in the file's order would
+    // each search another part of a large list. With a limit each goes in at once, as the
+    // limit counts the list.
+    const bool unlimited = limit == capabilities::kUnlimited;
+    std::vector<PendingImei> pending;
     const CListBox::ManyAdds adds(m_ctlImeiList);
     CFramePacer frames;
+    CFramePacer batches;
     char buffer[imei::kReadBufferSize];
     int dataLines = 0;
     while (imei::ReadDataLine(file, buffer, imei::kReadBufferSize, lines) != nullptr) {
-        if (dataLines++ % kRepaintEvery == 0)
+        if (dataLines++ % kRepaintEvery == 0) {
+            if (batches.Due())
+                JoinPending(pending, added, duplicates, frames);
             RepaintControls(frames);
-        const std::string text = TrimWhite(buffer);
+        }
+        std::string text = TrimWhite(buffer);
         const auto entry = [&] { return imei::ReportEntry(lines, text); };
         bool duplicate = false;
-        if (!ValidateImei(text, duplicate)) {
+        if (unlimited && imei::IsValidImei(text)) {
+            pending.push_back({std::move(text), lines});
+        } else if (!ValidateImei(text, duplicate)) {
             m_arrCorrupt.push_back(entry());
             ++corrupt;
         } else if (duplicate) {
@@ -76,9 +88,41 @@ int CImeiEditorDlg::ImportImeiFile(const std::string& path, int& added, int& dup
             ++added;
         }
     }
+    JoinPending(pending, added, duplicates, frames);
     const bool readFailed = std::ferror(file) != 0;
     std::fclose(file);
     return readFailed ? -1 : 0;
+}
+
+void CImeiEditorDlg::JoinPending(std::vector<PendingImei>& pending, int& added, int& duplicates,
+                                 CFramePacer& frames)
+{
+    // Equal IMEIs stand together in their lines' order: the first goes in, the list then
+    // holds it for the others.
+    std::sort(pending.begin(), pending.end(), [](const PendingImei& a, const PendingImei& b) {
+        const int order = CompareNoCase(a.text, b.text);
+        return order != 0 ? order < 0 : a.line < b.line;
+    });
+    std::vector<const PendingImei*> repeated;
+    std::size_t joined = 0;
+    for (const PendingImei& item : pending) {
+        if (m_ctlImeiList->FindStringExact(-1, item.text) != -1) {
+            repeated.push_back(&item);
+        } else {
+            AddListBoxItem(m_ctlImeiList, 0, item.text);
+            ++added;
+        }
+        // A large batch takes frames of its own: the list and its count keep moving.
+        if (++joined % kRepaintEvery == 0 && joined < pending.size())
+            RepaintControls(frames);
+    }
+    // The report lists them in the file's order; every line pending is after those before.
+    std::sort(repeated.begin(), repeated.end(),
+              [](const PendingImei* a, const PendingImei* b) { return a->line < b->line; });
+    for (const PendingImei* item : repeated)
+        m_arrDuplicates.push_back(imei::ReportEntry(item->line, item->text));
+    duplicates += static_cast<int>(repeated.size());
+    pending.clear();
 }
 
 bool CImeiEditorDlg::WriteImportLog(const std::string& importPath, int added, int duplicates,
