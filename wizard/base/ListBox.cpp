@@ -151,23 +151,23 @@ private:
 // Marks a selection change as made by code, which never notifies.
 class CListBox::CodeChange {
 public:
-    explicit CodeChange(CListBox* list) : m_list(list) { ++m_list->m_nCodeChanges; }
-    ~CodeChange() { --m_list->m_nCodeChanges; }
+    explicit CodeChange(CListBox* list) : m_pList(list) { ++m_pList->m_nCodeChanges; }
+    ~CodeChange() { --m_pList->m_nCodeChanges; }
     CodeChange(const CodeChange&) = delete;
     CodeChange& operator=(const CodeChange&) = delete;
 
 private:
-    CListBox* m_list;
+    CListBox* m_pList;
 };
 
 CListBox::CListBox(QWidget* parent, bool sorted, bool multiSelect)
-    : QListView(parent), m_model(new Model(this)), m_bSorted(sorted)
+    : QListView(parent), m_pModel(new Model(this)), m_bSorted(sorted)
 {
-    setModel(m_model);
+    setModel(m_pModel);
     setUniformItemSizes(true);
     for (const auto changed : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-        connect(m_model, changed, this, [this] { m_bLayoutPending = true; });
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_bLayoutPending = true; });
+        connect(m_pModel, changed, this, [this] { m_bLayoutPending = true; });
+    connect(m_pModel, &QAbstractItemModel::modelReset, this, [this] { m_bLayoutPending = true; });
     setSelectionMode(multiSelect ? QAbstractItemView::MultiSelection
                                  : QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -183,11 +183,11 @@ void CListBox::LayOutNow()
 {
     // A layout passes over every row. While items are added quietly the view keeps showing
     // those it knows until a layout is worth its time.
-    if (m_model->HasQuietAdds() && !m_layouts.Due())
+    if (m_pModel->HasQuietAdds() && !m_layouts.Due())
         return;
     {
         const CodeChange code(this);
-        m_model->Publish();
+        m_pModel->Publish();
     }
     if (!m_bLayoutPending || !isVisible())
         return;
@@ -196,15 +196,15 @@ void CListBox::LayOutNow()
     m_layouts.Took(CFramePacer::Clock::now() - start);
 }
 
-CListBox::ManyAdds::ManyAdds(CListBox* list) : m_list(list)
+CListBox::ManyAdds::ManyAdds(CListBox* list) : m_pList(list)
 {
-    m_list->m_model->BeginQuiet();
+    m_pList->m_pModel->BeginQuiet();
 }
 
 CListBox::ManyAdds::~ManyAdds()
 {
-    const CodeChange code(m_list);
-    m_list->m_model->EndQuiet();
+    const CodeChange code(m_pList);
+    m_pList->m_pModel->EndQuiet();
 }
 
 void CListBox::doItemsLayout()
@@ -217,7 +217,7 @@ int CListBox::AddString(const std::string& text)
 {
     const CodeChange code(this);
     Model::Item item{text, 0};
-    return m_bSorted ? m_model->InsertSorted(std::move(item)) : m_model->Append(std::move(item));
+    return m_bSorted ? m_pModel->InsertSorted(std::move(item)) : m_pModel->Append(std::move(item));
 }
 
 void CListBox::AddStrings(std::vector<std::string> texts, long long itemData)
@@ -228,70 +228,70 @@ void CListBox::AddStrings(std::vector<std::string> texts, long long itemData)
     for (std::string& text : texts)
         items.push_back({std::move(text), itemData});
     texts = {};
-    m_model->AddMany(std::move(items), m_bSorted);
+    m_pModel->AddMany(std::move(items), m_bSorted);
 }
 
 int CListBox::DeleteString(int index)
 {
-    if (!m_model->IsValid(index))
+    if (!m_pModel->IsValid(index))
         return -1;
     const CodeChange code(this);
     const bool wasSelected = GetSel(index);
-    m_model->Remove(index);
+    m_pModel->Remove(index);
     // Qt moves a single selection on to the next item; a list box is left without one.
     if (wasSelected && selectionMode() == QAbstractItemView::SingleSelection)
         selectionModel()->clearSelection();
-    return m_model->Count();
+    return m_pModel->Count();
 }
 
 void CListBox::ResetContent()
 {
     const CodeChange code(this);
-    m_model->Clear();
+    m_pModel->Clear();
 }
 
 int CListBox::GetCount() const
 {
-    return m_model->Count();
+    return m_pModel->Count();
 }
 
 std::string CListBox::GetText(int index) const
 {
-    return m_model->IsValid(index) ? m_model->At(index).text : std::string();
+    return m_pModel->IsValid(index) ? m_pModel->At(index).text : std::string();
 }
 
 long long CListBox::GetItemData(int index) const
 {
-    return m_model->IsValid(index) ? m_model->At(index).data : -1;
+    return m_pModel->IsValid(index) ? m_pModel->At(index).data : -1;
 }
 
 int CListBox::SetItemData(int index, long long itemData)
 {
-    if (!m_model->IsValid(index))
+    if (!m_pModel->IsValid(index))
         return -1;
-    m_model->At(index).data = itemData;
+    m_pModel->At(index).data = itemData;
     return 0;
 }
 
 int CListBox::FindStringExact(int start, const std::string& text) const
 {
-    const int count = m_model->Count();
+    const int count = m_pModel->Count();
     if (count == 0)
         return -1;
     const int first = start >= 0 && start < count ? start + 1 : 0; // then on, wrapping round
     if (m_bSorted) {
         // Equal texts stand together; the search from `first` meets the run at `first` when it
         // starts inside it, else (after wrapping, if need be) at the run's beginning.
-        const int lower = m_model->LowerBound(text);
-        if (lower == count || CompareNoCase(m_model->At(lower).text, text) != 0)
+        const int lower = m_pModel->LowerBound(text);
+        if (lower == count || CompareNoCase(m_pModel->At(lower).text, text) != 0)
             return -1;
         if (first <= lower)
             return lower;
-        return first < m_model->UpperBound(text) ? first : lower;
+        return first < m_pModel->UpperBound(text) ? first : lower;
     }
     for (int step = 0; step < count; ++step) {
         const int index = (first + step) % count;
-        if (CompareNoCase(m_model->At(index).text, text) == 0)
+        if (CompareNoCase(m_pModel->At(index).text, text) == 0)
             return index;
     }
     return -1;
@@ -314,9 +314,9 @@ int CListBox::SetCurSel(int index)
         selectionModel()->clearSelection();
         return -1;
     }
-    if (!m_model->IsValid(index))
+    if (!m_pModel->IsValid(index))
         return -1;
-    const QModelIndex item = m_model->index(index);
+    const QModelIndex item = m_pModel->index(index);
     selectionModel()->setCurrentIndex(item, QItemSelectionModel::ClearAndSelect);
     scrollTo(item);
     return index;
@@ -324,17 +324,17 @@ int CListBox::SetCurSel(int index)
 
 void CListBox::SetCaretIndex(int index)
 {
-    if (!m_model->IsValid(index))
+    if (!m_pModel->IsValid(index))
         return;
     const CodeChange code(this);
-    const QModelIndex item = m_model->index(index);
+    const QModelIndex item = m_pModel->index(index);
     selectionModel()->setCurrentIndex(item, QItemSelectionModel::NoUpdate);
     scrollTo(item);
 }
 
 bool CListBox::GetSel(int index) const
 {
-    return m_model->IsValid(index) && selectionModel()->isSelected(m_model->index(index));
+    return m_pModel->IsValid(index) && selectionModel()->isSelected(m_pModel->index(index));
 }
 
 void CListBox::SetSel(bool select, int index)
@@ -343,13 +343,14 @@ void CListBox::SetSel(bool select, int index)
     const QItemSelectionModel::SelectionFlags command =
         select ? QItemSelectionModel::Select : QItemSelectionModel::Deselect;
     if (index == -1) {
-        if (m_model->Count() > 0)
+        if (m_pModel->Count() > 0)
             selectionModel()->select(
-                QItemSelection(m_model->index(0), m_model->index(m_model->Count() - 1)), command);
+                QItemSelection(m_pModel->index(0), m_pModel->index(m_pModel->Count() - 1)),
+                command);
         return;
     }
-    if (m_model->IsValid(index))
-        selectionModel()->select(m_model->index(index), command);
+    if (m_pModel->IsValid(index))
+        selectionModel()->select(m_pModel->index(index), command);
 }
 
 int CListBox::GetSelCount() const

@@ -52,7 +52,7 @@ public:
         ManyAdds& operator=(const ManyAdds&) = delete;
 
     private:
-        CListBox* m_list;
+        CListBox* m_pList;
     };
 
     // Lays out the items as they stand now, which the view otherwise does when the event loop
@@ -77,7 +77,7 @@ private:
     class CodeChange;
     void RunAsUser(const std::function<void()>& input);
 
-    Model* m_model;
+    Model* m_pModel;
     bool m_bSorted;
     bool m_bUserInput = false;     // inside a mouse or key event
     bool m_bUserChanged = false;   // that event changed the selection

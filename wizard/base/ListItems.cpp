@@ -122,7 +122,7 @@ CListItems::Place CListItems::Locate(int index) const
     if (m_cache.leaf != nullptr && index >= m_cache.start &&
         index - m_cache.start < static_cast<int>(m_cache.leaf->items.size()))
         return {m_cache.leaf, static_cast<std::size_t>(index - m_cache.start)};
-    const Place place = Descend(m_root.get(), index, 0, nullptr, m_nVisits);
+    const Place place = Descend(m_pRoot.get(), index, 0, nullptr, m_nVisits);
     m_cache = {place.leaf, index - static_cast<int>(place.offset)};
     return place;
 }
@@ -149,13 +149,13 @@ CListItems::Place CListItems::InsertPlace(int index)
         return {m_bound.leaf, m_bound.offset};
     }
     m_path.clear();
-    return Descend(m_root.get(), index, 1, &m_path, m_nVisits);
+    return Descend(m_pRoot.get(), index, 1, &m_path, m_nVisits);
 }
 
 void CListItems::Insert(int index, Item item)
 {
-    if (!m_root)
-        m_root = Node::WithRoom(true);
+    if (!m_pRoot)
+        m_pRoot = Node::WithRoom(true);
     const Place place = InsertPlace(index);
     Invalidate();
     // An insert at the end splits off the last entry only: a list filled in order keeps its
@@ -197,9 +197,9 @@ void CListItems::SplitUpwards(Path& path, Node* node, bool atEnd)
         }
         if (path.empty()) { // the root splits: the tree grows by one level
             auto root = Node::WithRoom(false);
-            root->AppendChild(std::move(m_root), m_nCount - moved);
+            root->AppendChild(std::move(m_pRoot), m_nCount - moved);
             root->AppendChild(std::move(sibling), moved);
-            m_root = std::move(root);
+            m_pRoot = std::move(root);
             return;
         }
         const auto [parent, child] = path.back();
@@ -217,7 +217,7 @@ void CListItems::Erase(int index)
     Invalidate();
     Path& path = m_path;
     path.clear();
-    const Place place = Descend(m_root.get(), index, -1, &path, m_nVisits);
+    const Place place = Descend(m_pRoot.get(), index, -1, &path, m_nVisits);
     Node* node = place.leaf;
     node->items.erase(node->items.begin() + static_cast<std::ptrdiff_t>(place.offset));
     --m_nCount;
@@ -232,16 +232,16 @@ void CListItems::Erase(int index)
         auto& [parent, child] = *step;
         parent->lasts[child] = parent->children[child]->LastText();
     }
-    while (!m_root->leaf && m_root->children.size() == 1)
-        m_root = std::move(m_root->children.front());
-    if (!m_root->leaf && m_root->children.empty())
-        m_root = std::make_unique<Node>(true);
+    while (!m_pRoot->leaf && m_pRoot->children.size() == 1)
+        m_pRoot = std::move(m_pRoot->children.front());
+    if (!m_pRoot->leaf && m_pRoot->children.empty())
+        m_pRoot = std::make_unique<Node>(true);
 }
 
 void CListItems::Clear()
 {
     Invalidate();
-    m_root.reset();
+    m_pRoot.reset();
     m_nCount = 0;
 }
 
@@ -274,7 +274,7 @@ void CListItems::Assign(std::vector<Item> items)
         }
         level = std::move(upper);
     }
-    m_root = std::move(level.front().first);
+    m_pRoot = std::move(level.front().first);
 }
 
 std::vector<CListItems::Item> CListItems::TakeAll()
@@ -282,8 +282,8 @@ std::vector<CListItems::Item> CListItems::TakeAll()
     std::vector<Item> all;
     all.reserve(static_cast<std::size_t>(m_nCount));
     std::vector<Node*> pending;
-    if (m_root)
-        pending.push_back(m_root.get());
+    if (m_pRoot)
+        pending.push_back(m_pRoot.get());
     while (!pending.empty()) {
         Node* node = pending.back();
         pending.pop_back();
@@ -321,7 +321,7 @@ int CListItems::Bound(const std::string& text, bool upper) const
     };
     m_bound.leaf = nullptr;
     m_bound.path.clear();
-    Node* node = m_root.get();
+    Node* node = m_pRoot.get();
     int rank = 0;
     ++m_nVisits;
     while (!node->leaf) {

@@ -67,7 +67,7 @@ private:
         m_bound.leaf = nullptr;
     }
 
-    std::unique_ptr<Node> m_root;
+    std::unique_ptr<Node> m_pRoot;
     int m_nCount = 0;
     Path m_path; // of the last insert or erase, kept for its room
     mutable std::uint64_t m_nVisits = 0;

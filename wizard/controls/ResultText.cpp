@@ -90,7 +90,7 @@ CResultText::CResultText(QWidget* parent) : QPlainTextEdit(parent)
 
 void CResultText::ShowText(const QString& text)
 {
-    m_text = text;
+    m_strText = text;
     Layout();
 }
 
@@ -108,27 +108,27 @@ double CResultText::LineWidth() const
 void CResultText::Layout()
 {
     ensurePolished(); // the style decides the frame's width
-    m_laidOutWidth = LineWidth();
+    m_dLaidOutWidth = LineWidth();
     const Advances advances(font());
     // The pieces of a cut line go on lines of their own within paragraphs of a few lines
     // each: Qt lays out the paragraphs in sight only.
     std::vector<Break> breaks;
     std::vector<qsizetype> cuts;
     for (qsizetype begin = 0;;) {
-        qsizetype end = m_text.indexOf(u'\n', begin);
+        qsizetype end = m_strText.indexOf(u'\n', begin);
         if (end < 0)
-            end = m_text.size();
+            end = m_strText.size();
         cuts.clear();
-        CutLine(m_text, begin, end, m_laidOutWidth, advances, cuts);
+        CutLine(m_strText, begin, end, m_dLaidOutWidth, advances, cuts);
         for (std::size_t piece = 0; piece < cuts.size(); ++piece)
             breaks.push_back({cuts[piece], (piece + 1) % kLinesPerParagraph == 0});
-        if (end == m_text.size())
+        if (end == m_strText.size())
             break;
         begin = end + 1;
     }
     m_cuts.clear();
     if (breaks.empty())
-        setPlainText(m_text);
+        setPlainText(m_strText);
     else
         Fill(breaks);
     m_nRevision = document()->revision();
@@ -159,14 +159,14 @@ void CResultText::Fill(const std::vector<Break>& breaks)
     };
     qsizetype from = 0;
     for (const Break& cut : breaks) {
-        part += QStringView(m_text).mid(from, cut.at - from);
+        part += QStringView(m_strText).mid(from, cut.at - from);
         m_cuts.push_back(filled + part.size());
         part += cut.paragraph ? QChar(u'\n') : QChar::LineSeparator;
         from = cut.at;
         if (part.size() >= kFillPart)
             flush();
     }
-    part += QStringView(m_text).mid(from);
+    part += QStringView(m_strText).mid(from);
     flush();
     end->endEditBlock();
     document()->setUndoRedoEnabled(undo);
@@ -175,7 +175,7 @@ void CResultText::Fill(const std::vector<Break>& breaks)
 
 QString CResultText::Text() const
 {
-    return document()->revision() == m_nRevision ? m_text : toPlainText();
+    return document()->revision() == m_nRevision ? m_strText : toPlainText();
 }
 
 QMimeData* CResultText::createMimeDataFromSelection() const
@@ -199,7 +199,8 @@ QMimeData* CResultText::createMimeDataFromSelection() const
 void CResultText::resizeEvent(QResizeEvent* event)
 {
     QPlainTextEdit::resizeEvent(event);
-    if (m_text.isEmpty() || document()->revision() != m_nRevision || LineWidth() == m_laidOutWidth)
+    if (m_strText.isEmpty() || document()->revision() != m_nRevision ||
+        LineWidth() == m_dLaidOutWidth)
         return;
     const QTextCursor cursor = textCursor();
     const bool allSelected =

@@ -30,18 +30,18 @@ protected:
 private:
     // The width that a line on screen may take, in pixels.
     double LineWidth() const;
-    // Fills the document from m_text for the current width.
+    // Fills the document from m_strText for the current width.
     void Layout();
     // A break added after a comma: a line separator, or a paragraph's end.
     struct Break {
-        qsizetype at; // where the piece after it begins in m_text
+        qsizetype at; // where the piece after it begins in m_strText
         bool paragraph;
     };
-    // Fills the document with m_text and the breaks.
+    // Fills the document with m_strText and the breaks.
     void Fill(const std::vector<Break>& breaks);
 
-    QString m_text;
-    double m_laidOutWidth = 0;
-    int m_nRevision = -1;          // of the document that shows m_text
+    QString m_strText;
+    double m_dLaidOutWidth = 0;
+    int m_nRevision = -1;          // of the document that shows m_strText
     std::vector<qsizetype> m_cuts; // the breaks added to it, as positions in the document
 };
