@@ -79,7 +79,7 @@ struct Setup {
     fs::path existingKey;  // made by the wizard's generator in an earlier cycle
     fs::path opensslConfig;
     std::string finishProcess;
-    std::string reference; // empty when the wizard is not built
+    std::string reference; // wizard_finish_reference: the real page, offscreen
     std::string openssl;
 };
 
@@ -160,10 +160,6 @@ std::vector<std::string> LogMessages(const fs::path& folder)
 // and the same log.
 bool SameAsTheWizard(const Setup& setup)
 {
-    if (setup.reference.empty()) {
-        std::puts("check: the wizard is not built; the Finish process was not compared with it");
-        return true;
-    }
     const fs::path ours = PrepareRun(setup, "check-finish", Key::Existing);
     const fs::path wizard = PrepareRun(setup, "check-wizard", Key::Existing);
     bench::ProcessSpec reference = FinishSpec(setup.reference, wizard);
@@ -330,8 +326,7 @@ int main(int argc, char** argv)
     setup.existingKey = root.Path() / "existing.key";
     setup.opensslConfig = root.Path() / "openssl.cnf";
     setup.finishProcess = (bench::OwnFolder() / "finish_process").string();
-    const fs::path reference = bench::OwnFolder() / "wizard_finish_reference";
-    setup.reference = fs::exists(reference) ? reference.string() : std::string();
+    setup.reference = (bench::OwnFolder() / "wizard_finish_reference").string();
     setup.openssl = bench::FindProgram("openssl");
     fs::create_directories(root.Path() / "runtime");
     fs::permissions(root.Path() / "runtime", fs::perms::owner_all);

@@ -417,7 +417,7 @@ int main(int argc, char** argv)
     context.root = root.Path();
     context.child = (bench::OwnFolder() / "wizard_large_lists").string();
     if (!fs::exists(context.child)) {
-        std::fputs("wizard_large_lists is not built (the wizard is off)\n", stderr);
+        std::fputs("wizard_large_lists is missing beside large_lists\n", stderr);
         return 1;
     }
     fs::create_directories(root.Path() / "runtime");

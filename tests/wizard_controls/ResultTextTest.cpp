@@ -66,6 +66,24 @@ protected:
         }
     }
 
+    // What the clipboard holds after copying the whole text, or the document from `from` to `to`.
+    QString CopyAll() const
+    {
+        m_area->selectAll();
+        m_area->copy();
+        return QApplication::clipboard()->text();
+    }
+
+    QString CopyRange(int from, int to) const
+    {
+        QTextCursor cursor(m_area->document());
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        m_area->setTextCursor(cursor);
+        m_area->copy();
+        return QApplication::clipboard()->text();
+    }
+
     // The text shown, with the breaks the area added marked "|": the lines of a cut line,
     // and the paragraphs that they fill (the texts here end no line of their own in a comma).
     QString Shown() const
@@ -137,16 +155,9 @@ TEST_F(ResultTextTest, AListOfManyPartsIsShownReadAndCopiedWhole)
     EXPECT_FALSE(m_area->document()->isModified());
     ExpectLinesAsCut();
 
-    m_area->selectAll();
-    m_area->copy();
-    EXPECT_EQ(QApplication::clipboard()->text(), text);
+    EXPECT_EQ(CopyAll(), text);
     // Across the places where one part of the filling ended and the next began.
-    QTextCursor cursor(m_area->document());
-    cursor.setPosition(60000);
-    cursor.setPosition(200000, QTextCursor::KeepAnchor);
-    m_area->setTextCursor(cursor);
-    m_area->copy();
-    const QString copied = QApplication::clipboard()->text();
+    const QString copied = CopyRange(60000, 200000);
     EXPECT_EQ(copied, text.mid(60000 - Shown().left(60000).count(u'|'), copied.size()));
 }
 
@@ -169,17 +180,10 @@ TEST_F(ResultTextTest, CopyGivesTheTextAsGiven)
     const QString text = "IMEI(s): " + ImeiList(400, 17) + "\nEnd";
     m_area->ShowText(text);
     ASSERT_NE(Shown(), text);
-    m_area->selectAll();
-    m_area->copy();
-    EXPECT_EQ(QApplication::clipboard()->text(), text);
+    EXPECT_EQ(CopyAll(), text);
 
     // From inside the first line on screen to inside a later one, across cuts.
-    QTextCursor cursor(m_area->document());
-    cursor.setPosition(20);
-    cursor.setPosition(1500, QTextCursor::KeepAnchor);
-    m_area->setTextCursor(cursor);
-    m_area->copy();
-    const QString copied = QApplication::clipboard()->text();
+    const QString copied = CopyRange(20, 1500);
     EXPECT_EQ(copied, text.mid(20, copied.size()));
     EXPECT_EQ(copied.size(), 1480 - Shown().mid(20, 1480).count(u'|'));
 }

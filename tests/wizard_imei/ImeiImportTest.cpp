@@ -3,6 +3,7 @@
 #include "support/FakeUi.h"
 #include "support/PaintWatch.h"
 #include "support/ProcessSupport.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 #include "support/Unprivileged.h"
 
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <QLabel>
 #include <QStandardPaths>
 #include <set>
@@ -61,17 +63,13 @@ protected:
     {
         TempDirTest::SetUp();
         // The report goes to the user's cache folder: keep it inside the test's folder.
-        m_previousCache = std::getenv("XDG_CACHE_HOME") ? std::getenv("XDG_CACHE_HOME") : "";
-        setenv("XDG_CACHE_HOME", (Dir() / "cache").c_str(), 1);
+        m_cache.emplace("XDG_CACHE_HOME", (Dir() / "cache").c_str());
         record.SetAcsPubId(true);
     }
 
     void TearDown() override
     {
-        if (m_previousCache.empty())
-            unsetenv("XDG_CACHE_HOME");
-        else
-            setenv("XDG_CACHE_HOME", m_previousCache.c_str(), 1);
+        m_cache.reset();
         TempDirTest::TearDown();
     }
 
@@ -107,7 +105,7 @@ protected:
     std::vector<std::string> m_overflowed;
 
 private:
-    std::string m_previousCache;
+    std::optional<vantrel_test::ScopedEnv> m_cache;
 };
 
 TEST_F(ImeiImportTest, ImportCountsEveryKindOfLine)

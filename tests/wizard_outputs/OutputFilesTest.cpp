@@ -12,6 +12,7 @@
 #include "core/SslStore.h"
 #include "resources/StringTable.h"
 #include "support/ProcessSupport.h"
+#include "support/ScopedEnv.h"
 #include "wizard/pages/ConfirmDlg.h"
 #include "wizard/VantrelDlg.h"
 
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <QWidget>
 #include <string>
 #include <sys/stat.h>
@@ -189,21 +191,18 @@ protected:
     {
         TempDirTest::SetUp();
         vantrel_test::PrepareLog();
-        const char* cache = std::getenv("XDG_CACHE_HOME");
-        m_previousCache = cache != nullptr ? cache : "";
+        // The scenes point the cache elsewhere; it is put back after each test.
+        m_cache.emplace("XDG_CACHE_HOME", std::getenv("XDG_CACHE_HOME"));
     }
 
     void TearDown() override
     {
-        if (m_previousCache.empty())
-            unsetenv("XDG_CACHE_HOME");
-        else
-            setenv("XDG_CACHE_HOME", m_previousCache.c_str(), 1);
+        m_cache.reset();
         TempDirTest::TearDown();
     }
 
 private:
-    std::string m_previousCache;
+    std::optional<vantrel_test::ScopedEnv> m_cache;
 };
 
 TEST_F(OutputFilesTest, WhatStandsAtAnOutputsPlace)

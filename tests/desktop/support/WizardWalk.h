@@ -12,8 +12,6 @@ namespace vantrel_desktop {
 // Control ids, by page.
 enum : int {
     // the frame
-    FRAME_NEXT = 1000,
-    FRAME_BACK = 1001,
     FRAME_EXIT = 1003,
     // Step 1
     OUTPUT_FILE = 1034,
