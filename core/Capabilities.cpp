@@ -115,11 +115,13 @@ bool IsPreselected(const std::string& name)
 
 } // namespace capabilities
 
-int CountItems(const std::string& text)
+int CountItems(const std::string& text, const std::function<void(int)>& onItem)
 {
     int count = 0;
     std::size_t pos = 0;
     while (pos < text.size()) {
+        if (onItem)
+            onItem(count);
         ++count;
         const std::size_t comma = text.find(',', pos);
         if (comma == std::string::npos)

@@ -3,6 +3,7 @@
 // texts, shared by the Step 4 page, the page contract and the IMEI editor.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,8 +39,9 @@ bool IsPreselected(const std::string& name);
 
 } // namespace capabilities
 
-// The number of comma-separated items (a final comma adds none).
-int CountItems(const std::string& text);
+// The number of comma-separated items (a final comma adds none). `onItem`, when given, is
+// called with each item's index before the item is counted (a long count can show progress).
+int CountItems(const std::string& text, const std::function<void(int)>& onItem = {});
 // The pieces of a comma-separated list, empty ones included ("" gives one empty piece).
 std::vector<std::string> SplitAtCommas(const std::string& text);
 // The first `n` pieces joined with ","; `total` receives the number of pieces.

@@ -12,6 +12,7 @@
 #include "wizard/AppIcon.h"
 #include "wizard/base/DialogPage.h"
 #include "wizard/controls/SummaryText.h"
+#include "wizard/PageContext.h"
 #include "wizard/pages/CertExtensionDlg.h"
 #include "wizard/pages/ConfirmDlg.h"
 #include "wizard/pages/DevAccessDlg.h"
@@ -284,8 +285,7 @@ void CVantrelDlg::OnCreatePagesFailed()
     DestroyPages();
     EnableBack(false);
     EnableWindow(IDC_NEXT, false);
-    MessageBox(resources::LoadString(IDS_PAGES_FAILED), resources::LoadString(IDS_ERROR),
-               MB_OK | MB_ICONEXCLAMATION);
+    CPageContext::ShowError(this, IDS_PAGES_FAILED, MB_ICONEXCLAMATION);
 }
 
 void CVantrelDlg::ShowPage(int step)

@@ -270,6 +270,19 @@ TEST(ImeiList, CountItems)
         EXPECT_EQ(CountItems(c.text), c.count) << '"' << c.text << '"';
 }
 
+TEST(ImeiList, CountItemsCallsBackForEachItemInOrder)
+{
+    for (const std::string text : {"", "a", "a,b,", "a,,b"}) {
+        std::vector<int> seen;
+        const int count = CountItems(text, [&seen](int index) { seen.push_back(index); });
+        std::vector<int> expected(static_cast<std::size_t>(CountItems(text)));
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            expected[i] = static_cast<int>(i);
+        EXPECT_EQ(count, static_cast<int>(expected.size())) << '"' << text << '"';
+        EXPECT_EQ(seen, expected) << '"' << text << '"';
+    }
+}
+
 namespace {
 
 std::string Imeis(int count, const char* separator = ",")

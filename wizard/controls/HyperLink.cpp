@@ -1,5 +1,6 @@
 #include "wizard/controls/HyperLink.h"
 
+#include "core/StringFunctions.h"
 #include "platform/ui/Ui.h"
 #include "resources/StringTable.h"
 #include "wizard/controls/ColorRef.h"
@@ -33,10 +34,8 @@ void CHyperLink::OnClicked()
     if (platform::ui::ShellOpen(m_strURL))
         return;
     // Without a browser the click would do nothing: the user is given the address instead.
-    std::string message = resources::LoadString(resources::IDS_NO_BROWSER);
-    const std::size_t at = message.find("%s");
-    if (at != std::string::npos)
-        message.replace(at, 2, m_strURL);
+    const std::string message =
+        FormatText(resources::LoadString(resources::IDS_NO_BROWSER).c_str(), m_strURL.c_str());
     platform::ui::MessageBox(window(), message, resources::LoadString(resources::IDS_ERROR),
                              MB_OK | MB_ICONEXCLAMATION);
 }

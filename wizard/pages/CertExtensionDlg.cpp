@@ -246,17 +246,10 @@ void CCertExtensionDlg::EndBusy()
 int CCertExtensionDlg::CountItemsWithProgress(const std::string& text)
 {
     BeginBusy();
-    int count = 0;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        if (count % kRepaintEvery == 0)
+    const int count = CountItems(text, [this](int index) {
+        if (index % kRepaintEvery == 0)
             Repaint();
-        ++count;
-        const std::size_t comma = text.find(',', pos);
-        if (comma == std::string::npos)
-            break;
-        pos = comma + 1;
-    }
+    });
     EndBusy();
     return count;
 }
@@ -318,10 +311,10 @@ int CCertExtensionDlg::LoadFromStore()
         } else if (count > 1 && !acsPubId) {
             // A new cycle without an ACS Publisher ID starts from no IMEIs, silently.
             SetSectionValue("", oids::kImeiList);
+            GetSectionValue(theImeiList, oids::kImeiList);
         }
     }
     m_bLoaded = true;
-    GetSectionValue(theImeiList, oids::kImeiList);
     ShowImeiList();
 
     FillCapabilityList(true);
@@ -384,10 +377,9 @@ int CCertExtensionDlg::ValidatePage()
 
 int CCertExtensionDlg::ValidateFields()
 {
-    // Only whether the list is blank counts: its first character after the white space
-    // stands for it (a copy of a million IMEIs would be 16 MB).
-    std::string imeis(TrimWhiteView(theImeiList).substr(0, 1));
-    if (CheckNotEmpty(this, imeis, IDS_IMEI_REQUIRED) == 0) {
+    // Only whether the list is blank counts: it is not copied (16 MB with a million IMEIs).
+    if (TrimWhiteView(theImeiList).empty()) {
+        ShowError(this, IDS_IMEI_REQUIRED);
         SetFocus(IDC_IMEIS);
         return 0;
     }
@@ -397,8 +389,7 @@ int CCertExtensionDlg::ValidateFields()
     if (CheckImeiLimits(count))
         return 0;
     if (m_ctlSelected->GetCount() == 0) {
-        MessageBox(resources::LoadString(IDS_CAPABILITY_REQUIRED), resources::LoadString(IDS_ERROR),
-                   MB_ICONEXCLAMATION | MB_OK);
+        ShowError(this, IDS_CAPABILITY_REQUIRED, MB_ICONEXCLAMATION);
         return 0;
     }
     CAppLog::GetInstance()->LogInfo("All fields Devices and capabilities are validated");

@@ -71,16 +71,15 @@ int CImeiEditorDlg::ImportImeiFile(const std::string& path, int& added, int& dup
         }
         std::string text = TrimWhite(buffer);
         const auto entry = [&] { return imei::ReportEntry(lines, text); };
-        bool duplicate = false;
-        if (unlimited && imei::IsValidImei(text)) {
-            pending.push_back({std::move(text), lines});
-        } else if (!ValidateImei(text, duplicate)) {
+        if (!imei::IsValidImei(text)) {
             m_arrCorrupt.push_back(entry());
             ++corrupt;
-        } else if (duplicate) {
+        } else if (unlimited) {
+            pending.push_back({std::move(text), lines});
+        } else if (m_ctlImeiList->FindStringExact(-1, text) != -1) {
             m_arrDuplicates.push_back(entry());
             ++duplicates;
-        } else if (limit != capabilities::kUnlimited && m_ctlImeiList->GetCount() >= limit) {
+        } else if (m_ctlImeiList->GetCount() >= limit) {
             m_arrOverflowed.push_back(entry());
             ++overflowed;
         } else {
@@ -151,8 +150,7 @@ void CImeiEditorDlg::BeginFileWork(int buttonId)
 void CImeiEditorDlg::ShowFileError(int messageId)
 {
     UpdateControls();
-    MessageBox(resources::LoadString(messageId), resources::LoadString(IDS_ERROR),
-               MB_OK | MB_ICONINFORMATION);
+    ShowError(this, messageId, MB_ICONINFORMATION);
 }
 
 void CImeiEditorDlg::OnImport()
