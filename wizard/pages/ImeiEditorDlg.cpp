@@ -66,8 +66,8 @@ constexpr int kRepaintedControls[] = {
 } // namespace
 
 CImeiEditorDlg::CImeiEditorDlg(QWidget* parent, CRequestData* record, bool unlimited)
-    : CModalDialog(parent, "IMEI Editor", QSize(448, 364)),
-      CPageContext(record, nullptr, nullptr, nullptr), m_bUnlimited(unlimited)
+    : CPageContext(record, nullptr, nullptr, nullptr),
+      CModalDialog(parent, "IMEI Editor", QSize(448, 364)), m_bUnlimited(unlimited)
 {
 }
 

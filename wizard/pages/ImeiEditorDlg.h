@@ -18,7 +18,7 @@ class CRequestData;
 class CSummaryText;
 class QLabel;
 
-class CImeiEditorDlg : public CModalDialog, public CPageContext {
+class CImeiEditorDlg : public CModalDialog, public virtual CPageContext {
     Q_OBJECT
 public:
     // Control ids of the dialog.
