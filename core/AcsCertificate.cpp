@@ -64,7 +64,7 @@ std::string JoinTrimmedLines(std::string_view text, const char* delimiters)
     std::size_t start = text.find_first_not_of(breaks);
     while (start != std::string_view::npos) {
         const std::size_t end = std::min(text.find_first_of(breaks, start), text.size());
-        const std::string line = TrimWhite(text.substr(start, end - start));
+        const std::string_view line = TrimWhiteView(text.substr(start, end - start));
         result.append(line);
         start = end < text.size() ? text.find_first_not_of(breaks, end) : std::string_view::npos;
         if (start != std::string_view::npos && !line.empty())

@@ -4,6 +4,7 @@
 #include "resources/StringTable.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace capabilities {
 namespace {
@@ -49,13 +50,9 @@ std::vector<Capability> ParseSet(const std::string& setText)
         const std::size_t comma = setText.find(',', pos);
         if (comma == std::string::npos)
             break;
-        const std::string item = setText.substr(pos, comma - pos);
+        auto [name, number] = SplitKeyValue(setText.substr(pos, comma - pos));
         pos = comma + 1;
-        const std::size_t equals = item.find('=');
-        if (equals == std::string::npos)
-            items.push_back({item, 0});
-        else
-            items.push_back({item.substr(0, equals), ParseAtoi(item.substr(equals + 1))});
+        items.push_back({std::move(name), ParseAtoi(number)});
     }
     return items;
 }
@@ -69,12 +66,13 @@ int ImeiLimit(bool acsPubId, bool manufacturerCaps)
 
 int LimitWarning(int count, bool acsPubId, bool manufacturerCaps, bool laterEntry)
 {
-    if (count > 1 && !acsPubId)
+    const int limit = ImeiLimit(acsPubId, manufacturerCaps);
+    if (limit == kUnlimited || count <= limit)
+        return 0;
+    if (!acsPubId)
         return laterEntry ? resources::IDS_ONE_IMEI_BASIC_CAPABILITY
                           : resources::IDS_ONE_IMEI_WITHOUT_ACS;
-    if (count > 1000 && !manufacturerCaps)
-        return resources::IDS_IMEI_LIMIT_1000;
-    return 0;
+    return resources::IDS_IMEI_LIMIT_1000;
 }
 
 std::string BuildCapabilityString(const std::vector<std::string>& names, const std::string& setText)

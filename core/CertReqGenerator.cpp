@@ -55,6 +55,20 @@ std::string Joined(const char* first, std::size_t blanks, const char* second)
     return std::string(first) + std::string(blanks, ' ') + second;
 }
 
+// A binary file written whole or not at all (no path: none opens), with a BIO over its
+// stream when it opened. The BIO goes first and leaves the stream to the file.
+struct BioFile {
+    explicit BioFile(const char* path,
+                     platform::SafeFile::Access access = platform::SafeFile::Access::Shared)
+        : file(path != nullptr ? path : "", platform::SafeFile::Format::Binary, access),
+          bio(file.IsOpen() ? BIO_new_fp(file.Stream(), BIO_NOCLOSE) : nullptr)
+    {
+    }
+
+    platform::SafeFile file;
+    BioPtr bio;
+};
+
 // Hands the pass phrase to the library, so that it never prompts on a terminal. The empty
 // pass phrase is refused: nothing is encrypted under it, and an encrypted key does not load.
 int PassPhraseCallback(char* buffer, int size, int /*rwflag*/, void* userData)
@@ -437,16 +451,16 @@ int CCertReqGenerator::WriteRequest(X509_REQ* request, const char* path)
 {
     ERR_clear_error();
     // The request and the certificate after it are one write: all of it, or the old file.
-    platform::SafeFile file(path != nullptr ? path : "", platform::SafeFile::Format::Binary);
-    const BioPtr bio(file.IsOpen() ? BIO_new_fp(file.Stream(), BIO_NOCLOSE) : nullptr);
-    if (file.IsOpen() && !bio) {
+    BioFile out(path);
+    BIO* bio = out.bio.get();
+    if (out.file.IsOpen() && bio == nullptr) {
         LogError("Output file pointer not initialized");
         return -1;
     }
     // Text mode for the certificate: its lines end with CR LF.
-    if (!bio || request == nullptr || PEM_write_bio_X509_REQ(bio.get(), request) == 0 ||
-        BIO_flush(bio.get()) <= 0 || !file.Write(platform::ToDiskText(m_strAcsCertificate)) ||
-        !file.Commit()) {
+    if (bio == nullptr || request == nullptr || PEM_write_bio_X509_REQ(bio, request) == 0 ||
+        BIO_flush(bio) <= 0 || !out.file.Write(platform::ToDiskText(m_strAcsCertificate)) ||
+        !out.file.Commit()) {
         LogError(Joined("unable to write X509 request or bad output", 45,
                         "format specified for outfile"));
         return -1;
@@ -461,14 +475,14 @@ int CCertReqGenerator::GetCertReqContent(const char* path)
         return -1;
     }
     ERR_clear_error();
-    platform::SafeFile file(path, platform::SafeFile::Format::Binary);
-    if (!file.IsOpen()) {
+    BioFile out(path);
+    if (!out.file.IsOpen()) {
         LogError(
             Joined("Error opening a file to write", 36, "the content of certificate request!"));
         return -1;
     }
-    const BioPtr bio(BIO_new_fp(file.Stream(), BIO_NOCLOSE));
-    if (!bio) {
+    BIO* bio = out.bio.get();
+    if (bio == nullptr) {
         LogError(Joined("Error Initializing a file to write", 41,
                         "the content of certificate request!"));
         return -1;
@@ -476,11 +490,11 @@ int CCertReqGenerator::GetCertReqContent(const char* path)
     // OpenSSL 3 prints a version other than 0 as "Unknown (3)"; the header and the version
     // line are written here in the form the portal's users know.
     const long version = X509_REQ_get_version(m_pRequest.get());
-    BIO_printf(bio.get(), "Certificate Request:\n    Data:\n%8sVersion: %ld (0x%lx)\n", "", version,
+    BIO_printf(bio, "Certificate Request:\n    Data:\n%8sVersion: %ld (0x%lx)\n", "", version,
                static_cast<unsigned long>(version));
-    X509_REQ_print_ex(bio.get(), m_pRequest.get(), 0, X509_FLAG_NO_HEADER | X509_FLAG_NO_VERSION);
+    X509_REQ_print_ex(bio, m_pRequest.get(), 0, X509_FLAG_NO_HEADER | X509_FLAG_NO_VERSION);
     // A rendering cut short (a full disk) is no rendering: the old file stays.
-    if (BIO_flush(bio.get()) <= 0 || !file.Commit()) {
+    if (BIO_flush(bio) <= 0 || !out.file.Commit()) {
         LogError(
             Joined("Error opening a file to write", 36, "the content of certificate request!"));
         return -1;
@@ -498,10 +512,9 @@ int CCertReqGenerator::GenerateKey(const char* keyFile, const char* passPhrase, 
         return -1;
     }
     // Owner-only from its first byte; a key that fails half-way never reaches the key file.
-    platform::SafeFile file(keyFile != nullptr ? keyFile : "", platform::SafeFile::Format::Binary,
-                            platform::SafeFile::Access::OwnerOnly);
-    const BioPtr bio(file.IsOpen() ? BIO_new_fp(file.Stream(), BIO_NOCLOSE) : nullptr);
-    if (!bio) {
+    BioFile out(keyFile, platform::SafeFile::Access::OwnerOnly);
+    BIO* bio = out.bio.get();
+    if (bio == nullptr) {
         LogError(Joined("Error opening a file to write the content", 53, "of new private key"));
         return -1;
     }
@@ -512,10 +525,9 @@ int CCertReqGenerator::GenerateKey(const char* keyFile, const char* passPhrase, 
         LogError("Generation of RSA private key failed!");
         return -1;
     }
-    if (PEM_write_bio_PrivateKey_traditional(bio.get(), key.get(), cipher, nullptr, 0,
-                                             PassPhraseCallback,
+    if (PEM_write_bio_PrivateKey_traditional(bio, key.get(), cipher, nullptr, 0, PassPhraseCallback,
                                              const_cast<char*>(passPhrase)) == 0 ||
-        BIO_flush(bio.get()) <= 0 || !file.Commit())
+        BIO_flush(bio) <= 0 || !out.file.Commit())
         return -1;
     return 0;
 }

@@ -51,8 +51,7 @@ CFileStore::CFileStore()
 void CFileStore::SetFileName(const std::string& name)
 {
     // Without a known working directory the store has no file: "/" is not the place.
-    const std::optional<std::string> folder = platform::GetCurrentDir();
-    m_szPath = folder ? *folder + "/" + name : std::string();
+    m_szPath = platform::AbsolutePath(name).value_or(std::string());
 }
 
 CConfigObject* CFileStore::Load()
@@ -101,27 +100,28 @@ bool CFileStore::SaveAs(const std::string& path)
     }
     // A save cut short leaves the previous file whole; a failed write is a failed save.
     platform::SafeFile file(path, platform::SafeFile::Format::Text);
-    if (!file.IsOpen() || !WriteKnownSections(file) || !file.Commit()) {
+    // The file remembers a failed write, and Commit fails on it.
+    if (file.IsOpen())
+        WriteKnownSections(file);
+    if (!file.Commit()) {
         log->Log(LOG_ERROR, "File  %s Cannot be opened for saveAs Option", path.c_str());
         return false;
     }
     return true;
 }
 
-bool CFileStore::WriteKnownSections(platform::SafeFile& file) const
+void CFileStore::WriteKnownSections(platform::SafeFile& file) const
 {
-    bool written = true;
     const std::string rootText = m_pTree->FormatText();
     if (!rootText.empty()) {
         CAppLog::GetInstance()->Log(LOG_INFO, "Writing line  [ %s]", rootText.c_str());
-        written = file.Write(rootText);
+        file.Write(rootText);
     }
-    for (CConfigObject* section = m_pTree->GetFirstSection(); section != nullptr && written;
+    for (CConfigObject* section = m_pTree->GetFirstSection(); section != nullptr;
          section = m_pTree->GetNextSection()) {
         if (IsSavedSection(section->GetName()))
-            written = file.Write(section->FormatText());
+            file.Write(section->FormatText());
     }
-    return written;
 }
 
 bool CFileStore::WriteStringTexts(std::initializer_list<int> ids) const

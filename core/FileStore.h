@@ -19,7 +19,8 @@ public:
     CFileStore(const CFileStore&) = delete;
     CFileStore& operator=(const CFileStore&) = delete;
 
-    // path := working directory, "/", name; no path when the working directory is unknown.
+    // path := the name in the working directory (asked again now); no path when the working
+    // directory is unknown.
     void SetFileName(const std::string& name);
     const std::string& GetFileName() const { return m_szPath; }
 
@@ -43,8 +44,8 @@ protected:
     // Writes the string-table texts `ids`, one after another, as the store's file. True when
     // the file was replaced whole; otherwise the old file stays as it was.
     bool WriteStringTexts(std::initializer_list<int> ids) const;
-    // The root's own lines and the sections a store keeps; false at the first failed write.
-    bool WriteKnownSections(platform::SafeFile& file) const;
+    // The root's own lines and the sections a store keeps; a failed write fails the Commit.
+    void WriteKnownSections(platform::SafeFile& file) const;
 
     std::string m_szPath;
     std::unique_ptr<CConfigObject> m_pTree;

@@ -32,41 +32,27 @@ bool CSslStore::WriteCnfFile(const std::string& path)
         return false;
     Log()->Log(LOG_INFO, "configuration file creation started");
 
-    std::string text;
+    // The file buffers, and remembers a failed write until Commit.
     for (const char* name : {sections::kRequest, sections::kSubject}) {
         if (CConfigObject* section = FindSection(name))
-            text += section->FormatText();
+            file.Write(section->FormatText());
     }
-    BuildExtendSection(text);
+    BuildExtendSection(file);
 
-    if (!file.Write(text) || !file.Commit())
+    if (!file.Commit())
         return false;
     Log()->Log(LOG_INFO, "configuration file is created successfully");
     return true;
 }
 
-std::size_t CSslStore::ExtendSectionLength(CConfigObject& extend, CConfigObject& values)
-{
-    std::size_t length = extend.GetName().size() + 1;
-    const std::size_t prefix = resources::LoadString(resources::IDS_DER_PREFIX).size();
-    for (const CConfigEntry* entry = extend.GetFirstEntry(); entry != nullptr;
-         entry = extend.GetNextEntry()) {
-        const CConfigEntry* source = values.FindEntry(entry->GetKey().c_str());
-        length += entry->GetKey().size() + prefix + 2 +
-                  (source != nullptr ? source->GetValue().size() : 0);
-    }
-    return length;
-}
-
-void CSslStore::BuildExtendSection(std::string& text)
+void CSslStore::BuildExtendSection(platform::SafeFile& file)
 {
     CConfigObject* extend = FindSection(sections::kExtend);
     CConfigObject* values = FindSection(sections::kExtensions);
     if (extend == nullptr || values == nullptr)
         return;
-    text.reserve(text.size() + ExtendSectionLength(*extend, *values));
-    text += extend->GetName();
-    text += '\n';
+    file.Write(extend->GetName());
+    file.Write("\n");
     for (CConfigEntry* entry = extend->GetFirstEntry(); entry != nullptr;
          entry = extend->GetNextEntry()) {
         const std::string& key = entry->GetKey();
@@ -82,10 +68,10 @@ void CSslStore::BuildExtendSection(std::string& text)
         converted += prefix;
         converted += value;
         entry->GetValue() = std::move(converted);
-        text += key;
-        text += '=';
-        text += entry->GetValue();
-        text += '\n';
+        file.Write(key);
+        file.Write("=");
+        file.Write(entry->GetValue());
+        file.Write("\n");
     }
     Log()->Log(LOG_INFO, "Extensions to .cnf file are added successfully");
 }

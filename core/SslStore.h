@@ -5,6 +5,10 @@
 
 #include <string>
 
+namespace platform {
+class SafeFile;
+}
+
 class CSslStore : public CFileStore {
 public:
     // Writes the built-in template (IDS_TEMPLATE) and loads it; none, and the held tree stays,
@@ -15,12 +19,10 @@ public:
     // "[req_distinguished_name]" as stored, then "[extend]" (BuildExtendSection). False when
     // it could not be opened or written whole; the caller reports that.
     bool WriteCnfFile(const std::string& path);
-    // Appends the ".cnf" form of "[extend]": each of its keys with "DER::" and the value of
-    // the same key in "[extensions_text]", which also becomes the key's value in the tree.
-    // Nothing when either section is missing.
-    void BuildExtendSection(std::string& text);
 
 private:
-    // The length of what BuildExtendSection appends, so that the text grows once.
-    static std::size_t ExtendSectionLength(CConfigObject& extend, CConfigObject& values);
+    // Writes the ".cnf" form of "[extend]": each of its keys with "DER::" and the value of
+    // the same key in "[extensions_text]", which also becomes the key's value in the tree.
+    // Nothing when either section is missing.
+    void BuildExtendSection(platform::SafeFile& file);
 };

@@ -16,6 +16,22 @@ bool InSet(char ch, const char* set)
     return ch != '\0' && std::strchr(set, ch) != nullptr;
 }
 
+// FormatText with the arguments as a list.
+__attribute__((format(printf, 1, 0))) std::string FormatTextV(const char* format, va_list args)
+{
+    va_list copy;
+    va_copy(copy, args);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string result;
+    if (length > 0) {
+        result.resize(static_cast<std::size_t>(length) + 1);
+        std::vsnprintf(result.data(), result.size(), format, args);
+        result.resize(static_cast<std::size_t>(length));
+    }
+    return result;
+}
+
 } // namespace
 
 void TrimChars(std::string& text, const char* set)
@@ -104,20 +120,5 @@ std::string FormatText(const char* format, ...)
     va_start(args, format);
     std::string result = FormatTextV(format, args);
     va_end(args);
-    return result;
-}
-
-std::string FormatTextV(const char* format, va_list args)
-{
-    va_list copy;
-    va_copy(copy, args);
-    const int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string result;
-    if (length > 0) {
-        result.resize(static_cast<std::size_t>(length) + 1);
-        std::vsnprintf(result.data(), result.size(), format, args);
-        result.resize(static_cast<std::size_t>(length));
-    }
     return result;
 }

@@ -2,7 +2,6 @@
 // of the program, and printf-style formatting of the string table's texts.
 #pragma once
 
-#include <cstdarg>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -36,4 +35,3 @@ int FindNextComma(const std::string& text, int start);
 
 // The text that printf would print for `format` and the arguments.
 std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string FormatTextV(const char* format, va_list args) __attribute__((format(printf, 1, 0)));

@@ -1,5 +1,6 @@
 #include "platform/Files.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,18 @@ struct TextStream {
     bool pendingCr = false; // a CR was read; the next byte decides whether it ends a line
 };
 
+// With room for one byte only (an unbuffered stream), a pending CR is settled by peeking at
+// the byte after it: CR LF gives LF, anything else leaves the CR and puts the byte back.
+ssize_t SettlePendingCr(TextStream& stream, char* buffer)
+{
+    stream.pendingCr = false;
+    const int next = std::fgetc(stream.raw);
+    if (next != '\n' && next != EOF)
+        std::ungetc(next, stream.raw);
+    buffer[0] = next == '\n' ? '\n' : '\r';
+    return 1;
+}
+
 ssize_t ReadText(void* cookie, char* buffer, size_t size)
 {
     auto* stream = static_cast<TextStream*>(cookie);
@@ -27,6 +40,8 @@ ssize_t ReadText(void* cookie, char* buffer, size_t size)
     // A chunk of bytes at once, each CR LF made LF in place; a CR at the chunk's end waits for
     // the next byte, and is kept at the end of the file.
     while (produced == 0 && size > 0) {
+        if (stream->pendingCr && size == 1)
+            return SettlePendingCr(*stream, buffer);
         size_t held = 0;
         if (stream->pendingCr) {
             stream->pendingCr = false;
@@ -56,8 +71,22 @@ ssize_t ReadText(void* cookie, char* buffer, size_t size)
 ssize_t WriteText(void* cookie, const char* buffer, size_t size)
 {
     auto* stream = static_cast<TextStream*>(cookie);
-    const std::string bytes = ToDiskText(std::string_view(buffer, size));
-    if (std::fwrite(bytes.data(), 1, bytes.size(), stream->raw) != bytes.size())
+    // Converted a piece at a time, so a large write is not copied whole.
+    std::array<char, 4096> disk{};
+    std::size_t used = 0;
+    const auto flush = [&] {
+        const bool whole = std::fwrite(disk.data(), 1, used, stream->raw) == used;
+        used = 0;
+        return whole;
+    };
+    for (const char c : std::string_view(buffer, size)) {
+        if (used + 2 > disk.size() && !flush())
+            return -1;
+        if (c == '\n')
+            disk[used++] = '\r';
+        disk[used++] = c;
+    }
+    if (!flush())
         return -1;
     return static_cast<ssize_t>(size);
 }

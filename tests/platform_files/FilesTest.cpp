@@ -67,6 +67,21 @@ TEST_P(TextReadTest, FoldsCrLfOnly)
     EXPECT_EQ(ReadAllText("in.txt"), GetParam().memory);
 }
 
+// Unbuffered, the stream asks for one byte at a time: a CR must be settled with no room left.
+TEST_P(TextReadTest, FoldsCrLfOnlyOneByteAtATime)
+{
+    WriteBytes("in.txt", GetParam().disk);
+    FILE* file = platform::OpenTextFile("in.txt", "r");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::setvbuf(file, nullptr, _IONBF, 0), 0);
+    std::string text;
+    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file))
+        text += static_cast<char>(c);
+    EXPECT_FALSE(std::ferror(file));
+    std::fclose(file);
+    EXPECT_EQ(text, GetParam().memory);
+}
+
 INSTANTIATE_TEST_SUITE_P(LineEnds, TextReadTest,
                          ::testing::Values(ReadCase{"a\r\nb\r\n", "a\nb\n"},
                                            ReadCase{"a\nb", "a\nb"},
