@@ -2,9 +2,11 @@
 // benchmarks that start the wizard's work from it.
 #pragma once
 
+#include "core/RequestData.h"
 #include "core/SslStore.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -43,6 +45,19 @@ inline bool WriteTemplate(const std::filesystem::path& folder, const std::string
     }
     std::filesystem::current_path(previous);
     return written;
+}
+
+// The record as Steps 1 and 2 leave it for `csrPath`: the ".cnf" beside it, the key file and its
+// pass phrase. On the heap: a record is neither copied nor moved.
+inline std::unique_ptr<CRequestData> RecordFor(const std::string& csrPath, const char* keyFile,
+                                               const char* passPhrase)
+{
+    auto record = std::make_unique<CRequestData>();
+    record->SetCsrPath(csrPath.c_str());
+    record->SetCnfPath((csrPath.substr(0, csrPath.rfind('.')) + ".cnf").c_str());
+    record->SetKeyFile(keyFile);
+    record->SetKeyPassword(passPhrase);
+    return record;
 }
 
 } // namespace bench

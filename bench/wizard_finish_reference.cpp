@@ -8,10 +8,12 @@
 #include "core/RequestData.h"
 #include "core/SslStore.h"
 #include "platform/ui/Ui.h"
+#include "TemplateFile.h"
 #include "wizard/pages/ConfirmDlg.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <QApplication>
 #include <QWidget>
 #include <string>
@@ -39,12 +41,7 @@ int main(int argc, char** argv)
     CAppLog::GetInstance()->SetTruncate(false);
     CAppLog::GetInstance()->SetLevel(LOG_DBG_MAX);
 
-    const std::string csrPath = argv[1];
-    CRequestData record;
-    record.SetCsrPath(csrPath.c_str());
-    record.SetCnfPath((csrPath.substr(0, csrPath.rfind('.')) + ".cnf").c_str());
-    record.SetKeyFile(argv[2]);
-    record.SetKeyPassword(argv[3]);
+    const std::unique_ptr<CRequestData> record = bench::RecordFor(argv[1], argv[2], argv[3]);
     CSslStore sslStore;
     CAppStore appStore;
     appStore.SetFileName("AppStore.txt");
@@ -53,7 +50,7 @@ int main(int argc, char** argv)
 
     QWidget frame;
     frame.resize(640, 400);
-    CConfirmDlg page(&record, &sslStore, &appStore, nullptr);
+    CConfirmDlg page(record.get(), &sslStore, &appStore, nullptr);
     if (!page.Create(&frame))
         return 3;
     frame.show();

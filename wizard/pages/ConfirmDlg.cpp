@@ -1,11 +1,9 @@
 #include "wizard/pages/ConfirmDlg.h"
 
-#include "core/AcsCertificate.h"
 #include "core/AppLog.h"
 #include "core/AppStore.h"
-#include "core/CertReqGenerator.h"
-#include "core/ConfigReader.h"
 #include "core/RequestData.h"
+#include "core/RequestFinish.h"
 #include "core/SettingsNames.h"
 #include "core/SslStore.h"
 #include "platform/Files.h"
@@ -16,8 +14,6 @@
 #include "wizard/pages/GapLink.h"
 #include "wizard/Text.h"
 
-#include <filesystem>
-#include <memory>
 #include <QRect>
 #include <vector>
 
@@ -25,7 +21,6 @@ namespace {
 
 using enum resources::StringId;
 
-constexpr const char* kContentsFileName = "CsrContents.txt";
 // The blanks in the info text leave room for the portal link.
 constexpr int kLinkGapLength = 103;
 // A summary line ends as the string table's line breaks do.
@@ -236,8 +231,7 @@ std::string CConfirmDlg::CountryNameFromCode(const std::string& code) const
 
 std::string CConfirmDlg::GetOutputFolder(const std::string& path)
 {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    return OutputFolder(path);
 }
 
 void CConfirmDlg::ShowCsrContents(FILE* file)
@@ -296,91 +290,20 @@ int CConfirmDlg::MakeRequest()
         Log()->Log(LOG_ERROR, "answers could not be saved to the template file");
         return Fail(IDS_REQUEST_PROBLEMS, false);
     }
-    // A tree of its own: the store's tree stays the one the pages hold.
-    CConfigReader reader;
-    const std::unique_ptr<CConfigObject> tree = reader.ParseFile(m_pSslStore->GetFileName());
-    if (!tree) {
-        Log()->Log(LOG_ERROR, "config file does not exist or loading of config falied");
-        return Fail(IDS_REQUEST_PROBLEMS, false);
+    switch (FinishRequest(m_pSslStore->GetFileName(), *record)) {
+    case FinishOutcome::Made:
+        return ShowOutcome();
+    case FinishOutcome::AcsFailed:
+        return Fail(IDS_ACS_FAILED, true);
+    case FinishOutcome::Failed:
+        break;
     }
-    CFileStore::EnsureDefaultKeys(tree.get());
-    if (!OutputsSpareInputs())
-        return Fail(IDS_REQUEST_PROBLEMS, false);
-
-    // Declared after the tree, so destroyed before it.
-    CCertReqGenerator generator;
-    // The certificate is read, and the key checked against it, before anything is written:
-    // a request of the same name from an earlier run is never lost to a failed one.
-    if (record->HasAcsPubId() && !PrepareAcsCertificate(generator))
-        return FailAcs();
-    const int generated = generator.Generate(tree.get(), record);
-    if (generated == CCertReqGenerator::kKeyNotAcsCertificates)
-        return FailAcs();
-    if (generated != 0) {
-        Log()->Log(LOG_ERROR, "CSR Gen Failed");
-        return Fail(IDS_REQUEST_PROBLEMS, false);
-    }
-    Log()->Log(LOG_ERROR, "CSR Gen Complete");
-    return ShowOutcome(generator);
+    return Fail(IDS_REQUEST_PROBLEMS, false);
 }
 
-bool CConfirmDlg::OutputsSpareInputs() const
+int CConfirmDlg::ShowOutcome()
 {
-    const CRequestData* record = m_pRequestData;
-    const std::string csrPath = record->GetCsrPath();
-    std::vector<std::string> outputs{csrPath, GetOutputFolder(csrPath) + kContentsFileName};
-    std::vector<std::string> inputs{m_pSslStore->GetFileName()};
-    if (record->HasAcsPubId()) {
-        inputs.emplace_back(record->GetAcsCertFile());
-        inputs.emplace_back(record->GetAcsKeyFile());
-    } else if (record->GetKeyExists()) {
-        inputs.emplace_back(record->GetKeyFile());
-    } else {
-        outputs.emplace_back(record->GetKeyFile()); // the new key
-    }
-    for (std::size_t i = 0; i < outputs.size(); ++i) {
-        const std::filesystem::path written = platform::WrittenLocation(outputs[i]);
-        bool clash = false;
-        // The input's own name, and the file a link of that name leads to.
-        for (const std::string& input : inputs)
-            clash = clash || written == platform::WrittenLocation(input) ||
-                    written == platform::ReadLocation(input);
-        for (std::size_t j = 0; j < i; ++j)
-            clash = clash || written == platform::WrittenLocation(outputs[j]);
-        if (clash) {
-            Log()->Log(LOG_ERROR, "Output file %s would replace a file the request needs",
-                       outputs[i].c_str());
-            return false;
-        }
-    }
-    return true;
-}
-
-bool CConfirmDlg::PrepareAcsCertificate(CCertReqGenerator& generator)
-{
-    Log()->Log(LOG_INFO, "Appending ACS to .csr");
-    std::vector<char> pem;
-    if (GetAcsCertificateText(m_pRequestData->GetAcsCertFile(), pem, "PEM") <= 0)
-        return false;
-    generator.SetAcsCertificate(std::string(pem.begin(), pem.end()));
-    return true;
-}
-
-int CConfirmDlg::FailAcs()
-{
-    // Nothing was written: a request file of an earlier run stays as it was.
-    Log()->Log(LOG_ERROR, "Failed to append ACS to .csr");
-    return Fail(IDS_ACS_FAILED, true);
-}
-
-int CConfirmDlg::ShowOutcome(CCertReqGenerator& generator)
-{
-    const std::string contentsPath =
-        GetOutputFolder(m_pRequestData->GetCsrPath()) + kContentsFileName;
-    // A request whose rendering could not be written is a failed Finish like any other.
-    if (generator.GetCertReqContent(contentsPath.c_str()) != 0)
-        return Fail(IDS_REQUEST_PROBLEMS, false);
-    FILE* contents = OpenContentsFile(contentsPath);
+    FILE* contents = OpenContentsFile(ContentsFilePath(m_pRequestData->GetCsrPath()));
     if (contents == nullptr)
         return Fail(IDS_CONTENTS_NOT_FOUND, true);
 

@@ -9,7 +9,6 @@
 #include <string>
 
 class CAppStore;
-class CCertReqGenerator;
 class CConfigObject;
 class CHyperLink;
 class CRequestData;
@@ -66,14 +65,8 @@ private:
     void InitTexts();
     // GenerateRequest up to its success message, under the wait cursor; 1 or 0.
     int MakeRequest();
-    // False (and logged) when a file that Finish writes would replace one it reads, or two
-    // of its outputs are one file.
-    bool OutputsSpareInputs() const;
-    // Reads the ACS certificate for the request file; false when it cannot be read.
-    bool PrepareAcsCertificate(CCertReqGenerator& generator);
-    int FailAcs();
-    // The steps of GenerateRequest after the request file was written.
-    int ShowOutcome(CCertReqGenerator& generator);
+    // Shows the request made by Finish: its printed text, or the success text.
+    int ShowOutcome();
     // The result area's text and the check box's state after a failed step; 0.
     int Fail(int messageId, bool keepCheckBox);
     void PlaceLinks() override;
