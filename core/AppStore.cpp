@@ -12,5 +12,6 @@ CConfigObject* CAppStore::CreateDefaultFile()
                            resources::IDS_COUNTRY_TABLE_3, resources::IDS_COUNTRY_TABLE_4,
                            resources::IDS_COUNTRY_TABLE_5}))
         return nullptr;
+    m_bWroteTable = true;
     return Load();
 }

@@ -3,13 +3,27 @@
 #include "core/AppLog.h"
 #include "platform/Files.h"
 
+#include <cerrno>
 #include <new>
+
+namespace {
+
+void LogNotLoaded(const std::string& path)
+{
+    CAppLog::GetInstance()->Log(LOG_ERROR, "File  %s Cannot be opened", path.c_str());
+}
+
+} // namespace
 
 std::unique_ptr<CConfigObject> CConfigReader::ParseFile(const std::string& path)
 {
+    m_bNoFile = false;
     FILE* file = OpenFile(path);
     if (file == nullptr) {
-        CAppLog::GetInstance()->Log(LOG_ERROR, "File  %s Cannot be opened", path.c_str());
+        // Only "no such file" means there is nothing: a file that may not be read, or that
+        // is no regular file, still stands where a new one would be written.
+        m_bNoFile = errno == ENOENT;
+        LogNotLoaded(path);
         return nullptr;
     }
     std::unique_ptr<CConfigObject> root(new (std::nothrow) CConfigObject());
@@ -35,7 +49,13 @@ std::unique_ptr<CConfigObject> CConfigReader::ParseFile(const std::string& path)
             current->AddEntry(std::make_unique<CConfigEntry>(line));
         }
     }
+    // What was read before a read error is only part of the file.
+    const bool readWhole = std::ferror(file) == 0;
     std::fclose(file);
+    if (!readWhole) {
+        LogNotLoaded(path);
+        return nullptr;
+    }
     return root;
 }
 
@@ -52,10 +72,14 @@ bool CConfigReader::ReadLine(FILE* file, std::string& line)
         return false;
     int ch = std::getc(file);
     if (ch == EOF)
-        return false; // a read error ends the file like its end does
+        return false;
     while (ch != EOF && ch != '\n') {
         line += static_cast<char>(ch);
         ch = std::getc(file);
+    }
+    if (std::ferror(file) != 0) {
+        line.clear();
+        return false;
     }
     // A CR directly before the LF belongs to the line end; any other CR stays.
     if (ch == '\n' && !line.empty() && line.back() == '\r')

@@ -60,6 +60,7 @@ CConfigObject* CFileStore::Load()
     m_pTree.reset();
     CConfigReader reader;
     std::unique_ptr<CConfigObject> tree = reader.ParseFile(m_szPath);
+    m_bNoFile = reader.FoundNoFile();
     EnsureDefaultKeys(tree.get());
     m_pTree = std::move(tree);
     return m_pTree.get();

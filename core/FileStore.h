@@ -24,8 +24,11 @@ public:
     void SetFileName(const std::string& name);
     const std::string& GetFileName() const { return m_szPath; }
 
-    // Reads the file into a new tree that the store holds, replacing the old one.
+    // Reads the file into a new tree that the store holds, replacing the old one; none when
+    // the file cannot be opened or not be read whole.
     CConfigObject* Load();
+    // True when the last Load found no file at the store's path (no such file).
+    bool FoundNoFile() const { return m_bNoFile; }
     CConfigObject* GetTree() const { return m_pTree.get(); }
 
     // Adds the sections and keys that the wizard relies on where they are missing.
@@ -49,4 +52,5 @@ protected:
 
     std::string m_szPath;
     std::unique_ptr<CConfigObject> m_pTree;
+    bool m_bNoFile = false;
 };

@@ -24,37 +24,97 @@ CAppLog* Log()
     return CAppLog::GetInstance();
 }
 
-// False (and logged) when a file that Finish writes would replace one it reads, or two of its
-// outputs are one file.
-bool OutputsSpareInputs(const std::string& templatePath, const CRequestData& record)
+namespace fs = std::filesystem;
+
+// One file that Finish reads or writes, and every name it occupies on the way there.
+struct FinishFile {
+    std::string name;
+    bool output = false;
+    // The file's own name: as it stands, and with its folders resolved (where a write lands);
+    // for an input also the file that a link of that name leads to.
+    std::vector<fs::path> names;
+    // Each folder on its way, as it stands and with the folders above it resolved, and the
+    // resolved folders: replacing any of them would move the file.
+    std::vector<fs::path> way;
+};
+
+fs::path AsItStands(const std::string& path)
+{
+    std::error_code error;
+    const fs::path absolute = fs::absolute(path, error);
+    return (error ? fs::path(path) : absolute).lexically_normal();
+}
+
+FinishFile PlacesOf(const std::string& name, bool output)
+{
+    FinishFile file{name, output, {}, {}};
+    const fs::path standing = AsItStands(name);
+    const fs::path landing = platform::WrittenLocation(standing.string());
+    file.names = {standing, landing};
+    // An output replaces a link of its name; an input is read through it.
+    if (!output)
+        file.names.push_back(platform::ReadLocation(name));
+    for (fs::path folder = standing.parent_path(); folder != folder.root_path();
+         folder = folder.parent_path()) {
+        file.way.push_back(folder);
+        file.way.push_back(platform::WrittenLocation(folder.string()));
+    }
+    for (fs::path folder = landing.parent_path(); folder != folder.root_path();
+         folder = folder.parent_path())
+        file.way.push_back(folder);
+    return file;
+}
+
+bool AnyInBoth(const std::vector<fs::path>& first, const std::vector<fs::path>& second)
+{
+    return std::any_of(first.begin(), first.end(), [&second](const fs::path& path) {
+        return std::find(second.begin(), second.end(), path) != second.end();
+    });
+}
+
+// True when writing `output` would take the place of `other`, of a folder on its way, or
+// (for an input) would write into what the input is.
+bool Replaces(const FinishFile& output, const FinishFile& other)
+{
+    return AnyInBoth(output.names, other.names) || AnyInBoth(output.names, other.way) ||
+           (!other.output && AnyInBoth(other.names, output.way));
+}
+
+// The files of this Finish: the outputs first (request, contents file, a new key), then the
+// inputs (template, and the key or the ACS certificate and key).
+std::vector<FinishFile> FinishFiles(const std::string& templatePath, const CRequestData& record)
 {
     const std::string csrPath = record.GetCsrPath();
-    std::vector<std::string> outputs{csrPath, ContentsFilePath(csrPath)};
-    std::vector<std::string> inputs{templatePath};
+    std::vector<FinishFile> files{PlacesOf(csrPath, true),
+                                  PlacesOf(ContentsFilePath(csrPath), true)};
+    if (!record.HasAcsPubId() && !record.GetKeyExists())
+        files.push_back(PlacesOf(record.GetKeyFile(), true));
+    files.push_back(PlacesOf(templatePath, false));
     if (record.HasAcsPubId()) {
-        inputs.emplace_back(record.GetAcsCertFile());
-        inputs.emplace_back(record.GetAcsKeyFile());
+        files.push_back(PlacesOf(record.GetAcsCertFile(), false));
+        files.push_back(PlacesOf(record.GetAcsKeyFile(), false));
     } else if (record.GetKeyExists()) {
-        inputs.emplace_back(record.GetKeyFile());
-    } else {
-        outputs.emplace_back(record.GetKeyFile()); // the new key
+        files.push_back(PlacesOf(record.GetKeyFile(), false));
     }
-    // Each input's own name, and the file a link of that name leads to; then each output
-    // taken so far.
-    std::vector<std::filesystem::path> taken;
-    taken.reserve(2 * inputs.size() + outputs.size());
-    for (const std::string& input : inputs) {
-        taken.push_back(platform::WrittenLocation(input));
-        taken.push_back(platform::ReadLocation(input));
-    }
-    for (const std::string& output : outputs) {
-        std::filesystem::path written = platform::WrittenLocation(output);
-        if (std::find(taken.begin(), taken.end(), written) != taken.end()) {
-            Log()->Log(LOG_ERROR, "Output file %s would replace a file the request needs",
-                       output.c_str());
-            return false;
+    return files;
+}
+
+// False (and logged) when a file that Finish writes would replace one it reads or another of
+// its outputs, either itself or a folder on its way: names are compared where they really
+// land, links included.
+bool OutputsSpareInputs(const std::string& templatePath, const CRequestData& record)
+{
+    const std::vector<FinishFile> files = FinishFiles(templatePath, record);
+    for (const FinishFile& output : files) {
+        if (!output.output)
+            continue;
+        for (const FinishFile& other : files) {
+            if (&other != &output && Replaces(output, other)) {
+                Log()->Log(LOG_ERROR, "Output file %s would replace a file the request needs",
+                           output.name.c_str());
+                return false;
+            }
         }
-        taken.push_back(std::move(written));
     }
     return true;
 }

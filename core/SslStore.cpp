@@ -24,6 +24,14 @@ CConfigObject* CSslStore::CreateDefaultFile()
     return Load();
 }
 
+CConfigObject* CSslStore::LoadOrCreateDefault()
+{
+    CConfigObject* tree = Load();
+    if (tree == nullptr && FoundNoFile())
+        tree = CreateDefaultFile();
+    return tree;
+}
+
 bool CSslStore::WriteCnfFile(const std::string& path)
 {
     // Written whole or not at all, and never through a link.

@@ -14,6 +14,10 @@ public:
     // Writes the built-in template (IDS_TEMPLATE) and loads it; none, and the held tree stays,
     // when the template could not be written whole.
     CConfigObject* CreateDefaultFile();
+    // The start of a cycle: Load, and CreateDefaultFile only when there is no file at all. A
+    // file that is there but cannot be read whole (a read error, no permission) holds the
+    // saved answers: it is left as it is, and the store has no tree.
+    CConfigObject* LoadOrCreateDefault();
 
     // Writes the configuration file (".cnf", text mode): "[req]" and
     // "[req_distinguished_name]" as stored, then "[extend]" (BuildExtendSection). False when

@@ -229,9 +229,8 @@ void CVantrelDlg::SaveWithoutValidation(int step)
 int CVantrelDlg::CreatePages()
 {
     m_pSslStore = std::make_unique<CSslStore>();
-    m_pSslTree = m_pSslStore->Load();
-    if (m_pSslTree == nullptr)
-        m_pSslTree = m_pSslStore->CreateDefaultFile();
+    // A template that is there but cannot be read is neither loaded in part nor replaced.
+    m_pSslTree = m_pSslStore->LoadOrCreateDefault();
     // No page may hold a section of a tree that does not exist.
     if (m_pSslTree == nullptr)
         return 0;
@@ -269,9 +268,9 @@ void CVantrelDlg::DestroyPages()
     m_pSslStore.reset();
     m_pSslTree = nullptr;
     if (m_pAppStore) {
-        // Only the table this cycle wrote goes; what stood in its place when it could not
-        // be written (a FIFO, say) is not the wizard's.
-        if (m_pAppTree != nullptr)
+        // Only the table this cycle wrote goes (also one it could not read back); what stood
+        // in its place when it could not be written (a FIFO, say) is not the wizard's.
+        if (m_pAppStore->WroteTable())
             platform::RemoveFile(m_pAppStore->GetFileName());
         m_pAppStore.reset();
     }

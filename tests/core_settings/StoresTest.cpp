@@ -6,6 +6,7 @@
 #include "resources/StringTable.h"
 #include "SettingsSupport.h"
 #include "support/ProcessSupport.h"
+#include "support/ReadFault.h"
 #include "support/Unprivileged.h"
 
 #include <filesystem>
@@ -58,6 +59,19 @@ std::string TemplateOnDisk(bool finalEnd)
     if (!finalEnd)
         bytes.resize(bytes.size() - 2);
     return bytes;
+}
+
+// A template with the answers of an earlier cycle, as Step 5 saved it.
+std::string SavedAnswers()
+{
+    return CrLf("[req]\ndefault_bits=1024\ndistinguished_name=req_distinguished_name\n"
+                "prompt=no\nreq_extensions=extend\n[req_distinguished_name]\nC=DE\n"
+                "ST=Bavaria\nL=Munich\nO=Acme\nOU=Mobile\nCN=Jane Developer\n"
+                "[extensions_text]\n1.2.826.0.1.1796587.1.1.1.1=123456789012345\n"
+                "1.2.826.0.1.1796587.1.1.1.6=0000000000000000000000000000000000000000000000000"
+                "000000000000011\n[extend]\n1.2.826.0.1.1796587.1.1.1.1=DER::123456789012345\n"
+                "1.2.826.0.1.1796587.1.1.1.6=DER::00000000000000000000000000000000000000000000"
+                "00000000000000000011\n");
 }
 
 // ---- Paths ------------------------------------------------------------------------------
@@ -325,6 +339,78 @@ TEST_F(SettingsTest, TemplateThatIsNoRegularFile)
     EXPECT_TRUE(std::filesystem::is_fifo("AppStore.txt"));
 }
 
+// The start of a cycle writes the built-in template only where no file is at all.
+TEST_F(SettingsTest, StartMakesTheDefaultOnlyWhereThereIsNoFile)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> plant;
+    };
+    const Case cases[] = {
+        {"no file", [] {}},
+        {"a link that leads nowhere",
+         [] { std::filesystem::create_symlink("gone", "SSLStoreDefault.txt"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove("SSLStoreDefault.txt");
+        c.plant();
+        CSslStore store;
+        ASSERT_NE(store.LoadOrCreateDefault(), nullptr);
+        EXPECT_NE(store.FindSection("[req]"), nullptr);
+        EXPECT_EQ(ReadBytes("SSLStoreDefault.txt"), TemplateOnDisk(false));
+        EXPECT_FALSE(std::filesystem::is_symlink("SSLStoreDefault.txt"));
+    }
+
+    WriteBytes("SSLStoreDefault.txt", SavedAnswers());
+    CSslStore store;
+    ASSERT_NE(store.LoadOrCreateDefault(), nullptr);
+    EXPECT_EQ(store.FindEntry("[req_distinguished_name]", "CN")->GetValue(), "Jane Developer");
+    EXPECT_EQ(ReadBytes("SSLStoreDefault.txt"), SavedAnswers());
+}
+
+// Saved answers that fail part-way are neither loaded cut short (the next save would lose
+// what followed the error) nor replaced by the built-in template.
+TEST_F(SettingsTest, SavedAnswersWithAReadErrorStayAsTheyAre)
+{
+    const std::string saved = SavedAnswers();
+    for (const std::size_t readable : {std::size_t{0}, std::size_t{123}, saved.size() - 2}) {
+        SCOPED_TRACE(readable);
+        WriteBytes("SSLStoreDefault.txt", saved);
+        CSslStore store;
+        {
+            const vantrel_test::ReadFault fault("SSLStoreDefault.txt", readable);
+            EXPECT_EQ(store.LoadOrCreateDefault(), nullptr);
+            EXPECT_GT(fault.Failures(), 0);
+        }
+        EXPECT_FALSE(store.FoundNoFile());
+        EXPECT_EQ(store.GetTree(), nullptr);
+        EXPECT_FALSE(store.Save());
+        EXPECT_EQ(ReadBytes("SSLStoreDefault.txt"), saved);
+        EXPECT_THAT(LoggedMessages(), Not(Contains("Creating Default SSLStoreDefault file...")));
+    }
+}
+
+// Saved answers the user may not read are there all the same: they stay, untouched.
+TEST_F(SettingsTest, SavedAnswersTheUserMayNotReadStayAsTheyAre)
+{
+    VANTREL_RUN_UNPRIVILEGED();
+    const std::string saved = SavedAnswers();
+    for (const mode_t mode : {mode_t{0200}, mode_t{0}}) {
+        SCOPED_TRACE(mode);
+        std::filesystem::remove("SSLStoreDefault.txt");
+        WriteBytes("SSLStoreDefault.txt", saved);
+        ASSERT_EQ(chmod("SSLStoreDefault.txt", mode), 0);
+        CSslStore store;
+        EXPECT_EQ(store.LoadOrCreateDefault(), nullptr);
+        EXPECT_FALSE(store.FoundNoFile());
+        EXPECT_EQ(store.GetTree(), nullptr);
+        ASSERT_EQ(chmod("SSLStoreDefault.txt", 0600), 0);
+        EXPECT_EQ(ReadBytes("SSLStoreDefault.txt"), saved);
+    }
+    EXPECT_THAT(LoggedMessages(), Not(Contains("Creating Default SSLStoreDefault file...")));
+}
+
 // A template the user made read-only cannot be read (the reader opens it for update) nor
 // rewritten: the store ends without a tree and the file stays as it was.
 TEST_F(SettingsTest, ReadOnlyTemplateIsNeitherReadNorReplaced)
@@ -545,6 +631,16 @@ TEST_F(CountryStoreTest, EveryCycleRewritesTheTable)
     ASSERT_NE(m_store.CreateDefaultFile(), nullptr);
     EXPECT_EQ(m_store.FindEntry("[country]", "ATLANTIS"), nullptr);
     EXPECT_NE(m_store.FindEntry("[country]", "FRANCE"), nullptr);
+}
+
+// The table written whole but not read back whole is no table.
+TEST_F(CountryStoreTest, ReadErrorOfTheWrittenTableGivesNoTree)
+{
+    const vantrel_test::ReadFault fault("AppStore.txt", 1000);
+    EXPECT_EQ(m_store.CreateDefaultFile(), nullptr);
+    EXPECT_GT(fault.Failures(), 0);
+    EXPECT_EQ(m_store.GetTree(), nullptr);
+    EXPECT_EQ(m_store.FindEntry("[country]", "AFGHANISTAN"), nullptr);
 }
 
 TEST_F(CountryStoreTest, UnwritableFileKeepsTheHeldTree)

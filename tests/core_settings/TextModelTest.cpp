@@ -1,8 +1,12 @@
 #include "core/ConfigReader.h"
 #include "core/StringFunctions.h"
+#include "platform/Files.h"
 #include "SettingsSupport.h"
+#include "support/ReadFault.h"
 #include "support/Unprivileged.h"
 
+#include <cstdio>
+#include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <string>
@@ -233,6 +237,84 @@ TEST_F(SettingsTest, ReaderLogsTheAttemptAndAMissingFile)
                                                           "Attempt to open File..[there.txt]"}));
 }
 
+// A file that fails part-way is no file: the part read before the error would be a tree cut
+// short (the answers of the sections after it lost on the next save).
+TEST_F(SettingsTest, ReadErrorGivesNoTree)
+{
+    const std::string file = CrLf("[req]\ndefault_bits=1024\n[req_distinguished_name]\nC=DE\n"
+                                  "CN=Jane\n[extend]\nx=DER::\n");
+    struct Case {
+        const char* name;
+        std::size_t readable;
+    };
+    const Case cases[] = {
+        {"at the first byte", 0},
+        {"inside a line", 9},
+        {"right after a line end", 7},
+        {"before the last byte", file.size() - 1},
+    };
+    WriteBytes("in.txt", file);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes("AppLog.txt", "");
+        const vantrel_test::ReadFault fault("in.txt", c.readable);
+        CConfigReader reader;
+        EXPECT_EQ(reader.ParseFile("in.txt"), nullptr);
+        EXPECT_GT(fault.Failures(), 0);
+        EXPECT_FALSE(reader.FoundNoFile());
+        EXPECT_EQ(LoggedMessages(), (std::vector<std::string>{"Attempt to open File..[in.txt]",
+                                                              "File  in.txt Cannot be opened"}));
+    }
+    // The same fault behind the file's last byte touches nothing: the file reads whole.
+    const vantrel_test::ReadFault fault("in.txt", file.size());
+    CConfigReader reader;
+    const auto root = reader.ParseFile("in.txt");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(fault.Failures(), 0);
+    EXPECT_EQ(Dump(root.get()), "<>\n<[req]>\n{default_bits}{1024}\n<[req_distinguished_name]>\n"
+                                "{C}{DE}\n{CN}{Jane}\n<[extend]>\n{x}{DER::}\n");
+}
+
+TEST_F(SettingsTest, ReadLineGivesNoLineCutByAReadError)
+{
+    WriteBytes("in.txt", "first\r\nsecond line\r\n");
+    const vantrel_test::ReadFault fault("in.txt", 10);
+    FILE* file = platform::OpenTextFile("in.txt", "r");
+    ASSERT_NE(file, nullptr);
+    CConfigReader reader;
+    std::string line;
+    EXPECT_TRUE(reader.ReadLine(file, line));
+    EXPECT_EQ(line, "first");
+    EXPECT_FALSE(reader.ReadLine(file, line));
+    EXPECT_EQ(line, "");
+    EXPECT_NE(std::ferror(file), 0);
+    std::fclose(file);
+}
+
+// Only "no such file" tells the stores that there is nothing to keep.
+TEST_F(SettingsTest, ReaderTellsAMissingFileFromOneItCannotOpen)
+{
+    std::filesystem::create_directory("folder");
+    std::filesystem::create_symlink("gone.txt", "dangling.txt");
+    WriteBytes("there.txt", "[s]\r\n");
+    struct Case {
+        const char* path;
+        bool tree;
+        bool noFile;
+    };
+    const Case cases[] = {
+        {"missing.txt", false, true},        {"dangling.txt", false, true},
+        {"folder/missing.txt", false, true}, {"folder", false, false},
+        {"there.txt", true, false},
+    };
+    CConfigReader reader;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(reader.ParseFile(c.path) != nullptr, c.tree);
+        EXPECT_EQ(reader.FoundNoFile(), c.noFile);
+    }
+}
+
 TEST_F(SettingsTest, ReaderCannotReadAReadOnlyFile)
 {
     VANTREL_RUN_UNPRIVILEGED();
@@ -241,6 +323,11 @@ TEST_F(SettingsTest, ReaderCannotReadAReadOnlyFile)
     CConfigReader reader;
     EXPECT_EQ(reader.ParseFile("ro.txt"), nullptr);
     EXPECT_THAT(LoggedMessages(), Contains("File  ro.txt Cannot be opened"));
+    // It is there, though: nothing may be written in its place.
+    EXPECT_FALSE(reader.FoundNoFile());
+    ASSERT_EQ(chmod("ro.txt", 0), 0);
+    EXPECT_EQ(reader.ParseFile("ro.txt"), nullptr);
+    EXPECT_FALSE(reader.FoundNoFile());
 }
 
 // ---- Sections and entries ---------------------------------------------------------------

@@ -3,6 +3,8 @@
 #include "wizard_step5/Step5Support.h"
 
 #include "support/ProcessSupport.h"
+#include "support/ReadFault.h"
+#include "support/Unprivileged.h"
 
 #include "core/AppLog.h"
 #include "core/ConfigObject.h"
@@ -138,6 +140,16 @@ protected:
         script.calls.clear();
         ui.Clear();
         return *frame;
+    }
+
+    // No frame, an empty working folder, a new script.
+    void StartOver()
+    {
+        frame.reset();
+        for (const auto& entry : std::filesystem::directory_iterator(Dir()))
+            std::filesystem::remove_all(entry.path());
+        script = Script{};
+        ui.Clear();
     }
 
     void Press(Button button)
@@ -481,11 +493,7 @@ TEST_F(FrameNavigationTest, CycleThatCannotBeCreated)
     const vantrel_test::Deadline deadline;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        frame.reset();
-        for (const auto& entry : std::filesystem::directory_iterator(Dir()))
-            std::filesystem::remove_all(entry.path());
-        script = Script{};
-        ui.Clear();
+        StartOver();
         if (c.onStart) {
             StartAt(6);
             c.inject();
@@ -516,6 +524,73 @@ TEST_F(FrameNavigationTest, CycleThatCannotBeCreated)
         ui.AnswerNext(IDYES);
         Press(Button::Exit);
         EXPECT_TRUE(frame->HasEnded());
+    }
+}
+
+// Saved answers that are there but cannot be read whole stop the start like any store that
+// cannot be made: a tree cut short by a read error would be saved over them on Step 5, and
+// the built-in template written in their place would lose them at once.
+TEST_F(FrameNavigationTest, SavedAnswersThatCannotBeReadStayAsTheyAre)
+{
+    VANTREL_RUN_UNPRIVILEGED();
+    const std::string saved =
+        "[req]\r\ndefault_bits=1024\r\ndistinguished_name=req_distinguished_name\r\n"
+        "prompt=no\r\nreq_extensions=extend\r\n[req_distinguished_name]\r\nC=DE\r\n"
+        "ST=Bavaria\r\nL=Munich\r\nO=Acme\r\nOU=Mobile\r\nCN=Jane Developer\r\n"
+        "[extensions_text]\r\n1.2.826.0.1.1796587.1.1.1.1=490154203237518\r\n"
+        "1.2.826.0.1.1796587.1.1.1.6=00101101100011111111\r\n[extend]\r\n"
+        "1.2.826.0.1.1796587.1.1.1.1=DER::490154203237518\r\n"
+        "1.2.826.0.1.1796587.1.1.1.6=DER::00101101100011111111\r\n";
+    const std::string templatePath = (Dir() / "SSLStoreDefault.txt").string();
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<vantrel_test::ReadFault>()> inject;
+    };
+    const Case cases[] = {
+        {"read error part-way",
+         [&] { return std::make_unique<vantrel_test::ReadFault>(templatePath, 123); }},
+        {"read error at the first byte",
+         [&] { return std::make_unique<vantrel_test::ReadFault>(templatePath, 0); }},
+        {"template the user may not read",
+         [&] {
+             EXPECT_EQ(chmod(templatePath.c_str(), 0200), 0);
+             return nullptr;
+         }},
+        {"template the user may neither read nor write",
+         [&] {
+             EXPECT_EQ(chmod(templatePath.c_str(), 0), 0);
+             return nullptr;
+         }},
+        {"country table that cannot be read back",
+         [&] { return std::make_unique<vantrel_test::ReadFault>(Dir() / "AppStore.txt", 1000); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartOver();
+        WriteBytes(templatePath, saved);
+        {
+            const auto fault = c.inject();
+            Start();
+            if (fault) {
+                EXPECT_GT(fault->Failures(), 0);
+            }
+        }
+        ASSERT_EQ(ui.Messages().size(), 1u);
+        EXPECT_EQ(ui.Messages()[0].text, resources::LoadString(291));
+        EXPECT_TRUE(Contains(LogTexts(), "Error creating all dialogs!!"));
+        EXPECT_FALSE(Contains(LogTexts(), "Creating Default SSLStoreDefault file..."));
+        EXPECT_FALSE(frame->ArePagesCreated());
+        EXPECT_TRUE(script.calls.empty());
+        EXPECT_FALSE(std::filesystem::exists(Dir() / "AppStore.txt")) << "the cycle's own table";
+        ASSERT_EQ(chmod(templatePath.c_str(), 0600), 0);
+        EXPECT_EQ(ReadBytes(templatePath), saved);
+
+        // Nothing of it is saved when the wizard ends.
+        ui.AnswerNext(IDYES);
+        Press(Button::Exit);
+        EXPECT_TRUE(frame->HasEnded());
+        frame.reset();
+        EXPECT_EQ(ReadBytes(templatePath), saved);
     }
 }
 

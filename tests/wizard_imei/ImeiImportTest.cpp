@@ -3,6 +3,7 @@
 #include "support/FakeUi.h"
 #include "support/PaintWatch.h"
 #include "support/ProcessSupport.h"
+#include "support/ReadFault.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 #include "support/Unprivileged.h"
@@ -383,6 +384,25 @@ TEST_F(ImeiImportTest, MissingFileIsReportedAndNothingChanges)
         ASSERT_EQ(ui.Messages().size(), 1u) << path;
         EXPECT_EQ(ui.Messages()[0].text, "Error Opening/Reading the IMEI file.");
         EXPECT_TRUE(ui.Pauses().empty());
+    }
+}
+
+// A file that fails part-way is not imported with success: the user learns that it could not
+// be read whole, and no report is offered.
+TEST_F(ImeiImportTest, ReadErrorPartWayIsReported)
+{
+    const std::string text = WithCrLf(kFixture);
+    const std::string path = WriteFixture("imeis.txt", text);
+    for (const std::size_t readable : {std::size_t{0}, text.find("111111111111111")}) {
+        SCOPED_TRACE(readable);
+        ui.Clear();
+        const vantrel_test::ReadFault fault(path, readable);
+        ImportThroughButton("", path);
+        EXPECT_GT(fault.Failures(), 0);
+        ASSERT_EQ(ui.Messages().size(), 1u);
+        EXPECT_EQ(ui.Messages()[0].text, resources::LoadString(238));
+        EXPECT_EQ(ui.Messages()[0].caption, "Error");
+        EXPECT_FALSE(fs::exists(CImeiEditorDlg::GetReportPath()));
     }
 }
 

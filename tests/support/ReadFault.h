@@ -1,0 +1,30 @@
+// A disk that fails part-way through a file: while a ReadFault lives, every read of the
+// file's bytes from `readableBytes` on fails with EIO, as a bad block would, and the stream
+// that read it reports the error (ferror). Bytes before that point read as usual, so a
+// reader gets the file's first part and then the error; a file no longer than
+// `readableBytes` reads whole.
+//
+// Only in test programs built with vantrel_read_faults() (tests/CMakeLists.txt): they are
+// linked with --wrap=fread, which passes every fread of the project's code (the platform's
+// text streams read their file with it) through support/ReadFault.cpp.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+
+namespace vantrel_test {
+
+class ReadFault {
+public:
+    // Whatever file stands at `file` (links followed) when it is read: also one that is
+    // written there after the fault was made.
+    ReadFault(const std::filesystem::path& file, std::size_t readableBytes);
+    ~ReadFault();
+    ReadFault(const ReadFault&) = delete;
+    ReadFault& operator=(const ReadFault&) = delete;
+
+    // How many reads have failed so far.
+    int Failures() const;
+};
+
+} // namespace vantrel_test
