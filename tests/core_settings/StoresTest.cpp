@@ -293,8 +293,9 @@ TEST_F(SettingsTest, DefaultTemplateCutShortIsNoTemplate)
 }
 
 // What stands at the template's place must neither hang the start (a FIFO) nor end it (a
-// link to an endless device): it counts as missing. A FIFO or a folder is not replaced; a
-// link is, and whatever it names stays.
+// link to an endless device): it reads as no tree, though it is not "no file", so the start
+// writes nothing there. Asked directly, CreateDefaultFile replaces no FIFO or folder; a link
+// it replaces, and whatever it names stays.
 TEST_F(SettingsTest, TemplateThatIsNoRegularFile)
 {
     struct Case {
@@ -324,6 +325,9 @@ TEST_F(SettingsTest, TemplateThatIsNoRegularFile)
         EXPECT_EQ(store.Load(), nullptr);
         EXPECT_THAT(LoggedMessages(),
                     Contains("File  " + store.GetFileName() + " Cannot be opened"));
+        EXPECT_FALSE(store.FoundNoFile());
+        EXPECT_EQ(store.LoadOrCreateDefault(), nullptr);
+        EXPECT_EQ(std::filesystem::is_symlink("SSLStoreDefault.txt"), c.replaced);
         EXPECT_EQ(store.CreateDefaultFile() != nullptr, c.replaced);
         EXPECT_EQ(std::filesystem::is_symlink("SSLStoreDefault.txt"), false);
         if (c.replaced) {

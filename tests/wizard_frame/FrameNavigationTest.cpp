@@ -475,6 +475,10 @@ TEST_F(FrameNavigationTest, CycleThatCannotBeCreated)
         // Must not hang the start: counts as missing, and cannot be replaced.
         {"template is a FIFO",
          [&] { ASSERT_EQ(mkfifo((Dir() / "SSLStoreDefault.txt").c_str(), 0600), 0); }, false},
+        // Reads as no template, but is not "no file": nothing is written in its place.
+        {"template is a link to a device",
+         [&] { std::filesystem::create_symlink("/dev/zero", Dir() / "SSLStoreDefault.txt"); },
+         false},
         {"page cannot be created", [&] { script.failCreate = 3; }, false},
         {"page object cannot be made",
          [&] {
