@@ -76,8 +76,8 @@ void CutLine(const QString& text, qsizetype begin, qsizetype end, double width,
         }
         if (x + advance > width && i > start && !c.isLowSurrogate()) {
             if (runEnd < i) {
-                runEnd = text.indexOf(u',', i);
-                runEnd = runEnd < 0 || runEnd > end ? end : runEnd;
+                const qsizetype comma = QStringView(text).sliced(i, end - i).indexOf(u',');
+                runEnd = comma < 0 ? end : i + comma;
             }
             if (runEnd - runStart > kLongestWrappedRun) {
                 cuts.push_back(i);
