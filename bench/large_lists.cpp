@@ -1,13 +1,16 @@
 // Large IMEI lists in the wizard, timed on shown windows: the editor's Import and OK, Next
-// into Step 5 and un-ticking "Enable Phone Manufacturer Caps", for 10,000, 100,000 and
-// 1,000,000 IMEIs, on the X server of DISPLAY (Xvfb, started by run-benchmarks.sh) and
-// offscreen. Each measurement is one process of wizard_large_lists; its table shows the
-// time from the click to the last drawing beyond the mandated pauses, the pauses, and the
-// process's peak memory at the end of the step and at its start.
+// into Step 5 and un-ticking "Enable Phone Manufacturer Caps", and Finish with and without
+// "View Certificate Request File", for 10,000, 100,000 and 1,000,000 IMEIs, on the X server
+// of DISPLAY (Xvfb, started by run-benchmarks.sh) and offscreen. Each measurement is one
+// process of wizard_large_lists; the lists' table shows the time from the click to the last
+// drawing beyond the mandated pauses, the pauses, and the process's peak memory at the end of
+// the step and at its start; the Finish table the time from the click to the "Success!" box,
+// over --finish-runs processes for each cell, the first of them counted with the others.
 // `sort -u` of the same import file is printed as what the machine does with such a file.
 //
 //   large_lists [--sizes 10000,100000,1000000] [--platforms xvfb,offscreen]
-//               [--skip-after SECONDS] [--timeout SECONDS]
+//               [--skip-after SECONDS] [--timeout SECONDS] [--work lists,finish]
+//               [--finish-runs N]
 //
 // A size is not run when the smaller one of the same work took more than --skip-after
 // seconds (20 by default): growing at least linearly, it would take ten times as long.
@@ -15,7 +18,9 @@
 #include "ProcessRun.h"
 #include "TemplateFile.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -35,6 +40,8 @@ struct Options {
     std::vector<std::string> platforms{"xvfb", "offscreen"};
     double skipAfter = 20;
     double timeout = 180;
+    std::vector<std::string> work{"lists", "finish"};
+    int finishRuns = 3;
 };
 
 std::vector<std::string> SplitCommas(const std::string& text)
@@ -62,13 +69,17 @@ try {
             options.skipAfter = std::stod(value);
         } else if (name == "--timeout") {
             options.timeout = std::stod(value);
+        } else if (name == "--work") {
+            options.work = SplitCommas(value);
+        } else if (name == "--finish-runs") {
+            options.finishRuns = std::stoi(value);
         } else {
             return false;
         }
     }
     // Smaller sizes first: a size is left out when a smaller one took too long.
     std::sort(options.sizes.begin(), options.sizes.end());
-    return argc % 2 == 1 && !options.sizes.empty();
+    return argc % 2 == 1 && !options.sizes.empty() && options.finishRuns > 0;
 } catch (const std::exception&) {
     return false; // a number that does not read as one
 }
@@ -113,6 +124,7 @@ bool WriteTemplate(const fs::path& folder, int count)
 struct Cell {
     enum class State { Absent, Measured, Failed, TimedOut, NotRun } state = State::Absent;
     double seconds = 0; // click to last drawing
+    double box = 0;     // click to the "Success!" box, for Finish
     double paused = 0;
     long peakKb = 0;
     long startKb = 0;
@@ -140,6 +152,13 @@ const Scenario kScenarios[] = {
     {"uncheck", true, {{"uncheck", "Un-ticking manufacturer caps"}}},
 };
 
+// Finish on Step 5 after Next from Step 4 with N IMEIs; the child checks what the result area
+// shows.
+const Scenario kFinishScenarios[] = {
+    {"finish-view", true, {{"finish", "Finish, view ticked"}}},
+    {"finish", true, {{"finish", "Finish, view not ticked"}}},
+};
+
 struct Context {
     Options options;
     fs::path root;
@@ -164,7 +183,21 @@ std::string Expected(const std::string& step, bool fullList, int size)
         return "items=" + std::to_string(fullList ? 2 * size : size);
     if (step == "step5")
         return "step=5";
+    if (step == "finish")
+        return "step=6";
     return "ticked=0";
+}
+
+// Finish's time to the box, and whether the result area shows the request when asked to.
+void CheckFinish(const std::string& line, const Scenario& scenario, Cell& cell)
+{
+    cell.box = std::atof(Detail(line, "box").c_str());
+    const std::string wanted = std::string(scenario.name) == "finish-view" ? "1" : "0";
+    if (Detail(line, "request") != wanted && cell.state == Cell::State::Measured) {
+        cell.state = Cell::State::Failed;
+        cell.note = "the result area " + std::string(wanted == "1" ? "does not show" : "shows") +
+                    " the request";
+    }
 }
 
 // The child's lines: one cell for each step it printed, keyed by step name, and "" for
@@ -196,6 +229,8 @@ std::map<std::string, Cell> ParseOutput(const bench::ProcessResult& result,
                 cell.state = Cell::State::Failed;
                 cell.note = "wrong result: " + key + "=" + Detail(line, key);
             }
+            if (name == "finish")
+                CheckFinish(line, scenario, cell);
             cells[name] = cell;
         } else if (kind == "error") {
             process.note = line.substr(6);
@@ -370,6 +405,126 @@ void PrintTable(const Context& context, const std::map<Key, Cell>& cells)
         std::printf("note: %s\n", note.c_str());
 }
 
+// The runs of one Finish cell: every process measured, the first (cold) one among them.
+struct FinishCell {
+    std::vector<Cell> runs;
+    std::string note; // why the cell is incomplete
+};
+
+using FinishKey = std::tuple<std::size_t, int, std::string>; // scenario, size, platform
+
+// One run of a Finish cell: its measured cell, or the reason there is none.
+Cell FinishRun(const Context& context, const Scenario& scenario, int size,
+               const std::string& platform)
+{
+    std::map<std::string, Cell> printed = RunChild(context, scenario, size, platform);
+    if (printed.count("finish") != 0)
+        return printed["finish"];
+    Cell cell = printed[""];
+    if (cell.state == Cell::State::Absent) {
+        cell.state = Cell::State::Failed;
+        cell.note = "no result printed";
+    }
+    return cell;
+}
+
+// Each Finish scenario for each platform, --finish-runs processes a cell, smaller sizes
+// first; a cell stops at its first failed run, and a size is left out once a run of a smaller
+// one took more than --skip-after seconds to the box.
+std::map<FinishKey, FinishCell> MeasureFinish(const Context& context)
+{
+    std::map<FinishKey, FinishCell> cells;
+    for (std::size_t index = 0; index < std::size(kFinishScenarios); ++index) {
+        const Scenario& scenario = kFinishScenarios[index];
+        for (const std::string& platform : context.options.platforms) {
+            std::string tooLong;
+            for (const int size : context.options.sizes) {
+                FinishCell& cell = cells[{index, size, platform}];
+                if (!tooLong.empty()) {
+                    cell.note = "not run, " + tooLong;
+                    continue;
+                }
+                std::fprintf(stderr, "  %s, %d IMEIs, %s, %d runs...\n", scenario.rows[0].label,
+                             size, platform.c_str(), context.options.finishRuns);
+                for (int run = 0; run < context.options.finishRuns; ++run) {
+                    const Cell result = FinishRun(context, scenario, size, platform);
+                    if (result.state != Cell::State::Measured) {
+                        cell.note =
+                            "run " + std::to_string(run + 1) + " " +
+                            (result.state == Cell::State::TimedOut
+                                 ? "stopped after " +
+                                       std::to_string(static_cast<int>(result.seconds)) + " s"
+                                 : "failed: " + result.note);
+                        tooLong = std::to_string(size) + " IMEIs did not finish";
+                        break;
+                    }
+                    cell.runs.push_back(result);
+                    if (result.box > context.options.skipAfter)
+                        tooLong = std::to_string(size) + " IMEIs took more than " +
+                                  std::to_string(static_cast<int>(context.options.skipAfter)) +
+                                  " s";
+                }
+            }
+        }
+    }
+    return cells;
+}
+
+std::string FormatFinishCell(const FinishCell& cell)
+{
+    if (cell.runs.empty())
+        return cell.note.rfind("not run", 0) == 0 ? "  not run (see the notes)"
+                                                  : "  FAILED (see the notes)";
+    std::vector<double> box;
+    std::vector<double> drawn;
+    long peakKb = 0;
+    for (const Cell& run : cell.runs) {
+        box.push_back(run.box);
+        drawn.push_back(run.seconds);
+        peakKb = std::max(peakKb, run.peakKb);
+    }
+    char text[96];
+    std::snprintf(text, sizeof text, "%7.3f %7.3f %7.3f %7.3f %5ld%s", box.front(),
+                  bench::Median(box), *std::max_element(box.begin(), box.end()),
+                  bench::Median(drawn), peakKb / 1024, cell.note.empty() ? "" : " !");
+    return text;
+}
+
+void PrintFinishTable(const Context& context, const std::map<FinishKey, FinishCell>& cells)
+{
+    const std::vector<std::string>& platforms = context.options.platforms;
+    std::printf("\nFinish on Step 5 on shown windows, %d processes a cell (the first one cold, "
+                "counted with the others):\nseconds from the click on Finish to the end of the "
+                "first drawing of the \"Success!\" box, first run, median\nand slowest; the "
+                "median to the last drawing after the box was closed; peak memory (MB)\n",
+                context.options.finishRuns);
+    std::printf("%-30s %9s", "work", "IMEIs (N)");
+    for (const std::string& platform : platforms)
+        std::printf(" | %-39s", platform == "xvfb" ? "Xvfb + openbox" : platform.c_str());
+    std::printf("\n%-30s %9s", "", "");
+    for (std::size_t i = 0; i < platforms.size(); ++i)
+        std::printf(" | %7s %7s %7s %7s %5s", "first", "median", "max", "drawn", "peak");
+    std::printf("\n");
+    std::vector<std::string> notes;
+    for (std::size_t index = 0; index < std::size(kFinishScenarios); ++index) {
+        const char* label = kFinishScenarios[index].rows[0].label;
+        for (const int size : context.options.sizes) {
+            std::printf("%-30s %9d", label, size);
+            for (const std::string& platform : platforms) {
+                const auto found = cells.find({index, size, platform});
+                const FinishCell cell = found != cells.end() ? found->second : FinishCell{};
+                std::printf(" | %-39s", FormatFinishCell(cell).c_str());
+                if (!cell.note.empty())
+                    notes.push_back(std::string(label) + ", " + std::to_string(size) + " IMEIs, " +
+                                    platform + ": " + cell.note);
+            }
+            std::printf("\n");
+        }
+    }
+    for (const std::string& note : notes)
+        std::printf("note: %s\n", note.c_str());
+}
+
 bool MakeAcsIdentity(Context& context)
 {
     context.acsCert = context.root / "acs.cer";
@@ -400,7 +555,8 @@ int main(int argc, char** argv)
     Context context;
     if (!ParseOptions(argc, argv, context.options)) {
         std::fputs("usage: large_lists [--sizes N,N,...] [--platforms xvfb,offscreen] "
-                   "[--skip-after SECONDS] [--timeout SECONDS]\n",
+                   "[--skip-after SECONDS] [--timeout SECONDS] [--work lists,finish] "
+                   "[--finish-runs N]\n",
                    stderr);
         return 2;
     }
@@ -434,8 +590,14 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    const auto wants = [&context](const char* work) {
+        return std::find(context.options.work.begin(), context.options.work.end(), work) !=
+               context.options.work.end();
+    };
     std::fputs("measuring (one process each):\n", stderr);
-    const std::map<Key, Cell> cells = MeasureAll(context);
-    PrintTable(context, cells);
+    if (wants("lists"))
+        PrintTable(context, MeasureAll(context));
+    if (wants("finish"))
+        PrintFinishTable(context, MeasureFinish(context));
     return 0;
 }

@@ -3,9 +3,11 @@
 #   finish  Finish against the openssl command, whole processes on both sides
 #   lists   the wizard with 10,000, 100,000 and 1,000,000 IMEIs on shown windows, on a
 #           private Xvfb with openbox and offscreen
-# Usage: bench/run-benchmarks.sh [all|finish|lists] [options of large_lists]
+#   finish-shown  Finish on the shown wizard with as many IMEIs, to the "Success!" box, with
+#           and without "View Certificate Request File"
+# Usage: bench/run-benchmarks.sh [all|finish|lists|finish-shown] [options of large_lists]
 #   FINISH_RUNS=N sets the number of runs of each side of the Finish comparison (101).
-# The whole run stays within about 15 minutes; larger sizes of a slow piece of work are
+# The whole run stays within about 20 minutes; larger sizes of a slow piece of work are
 # left out (large_lists --skip-after). Nothing here is run by ctest.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -13,8 +15,8 @@ root="$(dirname "$here")"
 what="${1:-all}"
 if (($#)); then shift; fi
 case "$what" in
-  all|finish|lists) ;;
-  *) echo "usage: $0 [all|finish|lists] [options of large_lists]" >&2; exit 2 ;;
+  all|finish|lists|finish-shown) ;;
+  *) echo "usage: $0 [all|finish|lists|finish-shown] [options of large_lists]" >&2; exit 2 ;;
 esac
 
 for tool in openssl Xvfb openbox xprop sort /usr/bin/time; do
@@ -37,8 +39,14 @@ if [[ $what == all || $what == finish ]]; then
   echo "== build/bench/finish_vs_openssl ${FINISH_RUNS:-101}"
   "$bench/finish_vs_openssl" "${FINISH_RUNS:-101}"
 fi
-if [[ $what == all || $what == lists ]]; then
+case "$what" in
+  all) work=lists,finish ;;
+  lists) work=lists ;;
+  finish-shown) work=finish ;;
+  *) work= ;;
+esac
+if [[ -n $work ]]; then
   echo
-  echo "== tests/desktop/with-x-server.sh --wm -- build/bench/large_lists $*"
-  "$root/tests/desktop/with-x-server.sh" --wm -- "$bench/large_lists" "$@"
+  echo "== tests/desktop/with-x-server.sh --wm -- build/bench/large_lists --work $work $*"
+  "$root/tests/desktop/with-x-server.sh" --wm -- "$bench/large_lists" --work "$work" "$@"
 fi

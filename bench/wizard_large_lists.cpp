@@ -7,7 +7,9 @@
 //   wizard_large_lists SCENARIO ACS_CERT ACS_KEY ACS_PASS_PHRASE [IMPORT_FILE]
 //
 // Scenarios: "import" (Import of the file into the editor, then OK), "step5" (Next from
-// Step 4 into Step 5), "uncheck" (un-ticking the manufacturer box). The folder holds
+// Step 4 into Step 5), "uncheck" (un-ticking the manufacturer box), "finish" and
+// "finish-view" (Finish on Step 5, with "View Certificate Request File" left unticked or
+// ticked). The folder holds
 // "SSLStoreDefault.txt"; its IMEI list is the one Step 4 starts with. Message boxes are
 // answered at once (No to questions), the file dialog chooses IMPORT_FILE, and the editor's
 // pauses run as they are, timed on their own.
@@ -21,6 +23,7 @@
 #include "wizard/base/DialogPage.h"
 #include "wizard/base/ListBox.h"
 #include "wizard/pages/CertExtensionDlg.h"
+#include "wizard/pages/ConfirmDlg.h"
 #include "wizard/pages/ImeiEditorDlg.h"
 #include "wizard/VantrelDlg.h"
 
@@ -33,7 +36,12 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEventLoop>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <string>
 #include <vector>
@@ -45,6 +53,7 @@ using Clock = std::chrono::steady_clock;
 // Nothing drawn for this long after the work: the window shows its final state.
 constexpr auto kQuiet = std::chrono::milliseconds(300);
 constexpr int kShowTimeoutMs = 60000;
+constexpr const char* kSuccessCaption = "Success!";
 
 enum : int {
     IDC_OUTPUT_FILE = 1034,
@@ -77,6 +86,10 @@ public:
         const bool drawing =
             type == QEvent::UpdateRequest || type == QEvent::Expose || type == QEvent::Paint;
         const bool result = QApplication::notify(receiver, event);
+        if (type == QEvent::Paint && !m_bBoxPainted) {
+            const auto* widget = qobject_cast<QWidget*>(receiver);
+            m_bBoxPainted = widget != nullptr && qobject_cast<QMessageBox*>(widget->window());
+        }
         if (drawing) {
             m_lastDrawn = Clock::now();
             if (kTrace)
@@ -86,26 +99,38 @@ public:
         return result;
     }
     Clock::time_point LastDrawn() const { return m_lastDrawn; }
+    // Whether a message box has been painted since the last ForgetBox.
+    bool BoxPainted() const { return m_bBoxPainted; }
+    void ForgetBox() { m_bBoxPainted = false; }
 
 private:
     Clock::time_point m_lastDrawn{};
+    bool m_bBoxPainted = false;
 };
 
 // Answers for the person: OK, No to questions, the import file in the file dialog; the
-// pauses are the real ones, with the time spent in them added up.
+// pauses are the real ones, with the time spent in them added up. The "Success!" box is the
+// real one: shown, and closed with a click on its button once it has been drawn.
 class BenchUi : public platform::ui::MessageBoxService,
                 public platform::ui::FileDialogService,
                 public platform::ui::ShellService,
                 public platform::ui::PauseService {
 public:
-    explicit BenchUi(platform::ui::PauseService* realPause) : m_realPause(realPause) {}
+    BenchUi(BenchApplication& app, const platform::ui::Services& real)
+        : m_app(app), m_realBoxes(real.messageBox), m_realPause(real.pause)
+    {
+    }
     std::string importFile;
     double pausedSeconds = 0;
     std::vector<std::string> captions;
+    Clock::time_point successDrawn{}; // the end of the first drawing of the "Success!" box
 
-    int Show(QWidget*, const std::string&, const std::string& caption, unsigned style) override
+    int Show(QWidget* owner, const std::string& text, const std::string& caption,
+             unsigned style) override
     {
         captions.push_back(caption);
+        if (caption == kSuccessCaption)
+            return ShowSuccess(owner, text, caption, style);
         return (style & 0x000Fu) == MB_YESNO ? IDNO : IDOK;
     }
     std::optional<std::string> Run(QWidget*, const platform::ui::FileDialogRequest&) override
@@ -121,6 +146,27 @@ public:
     }
 
 private:
+    int ShowSuccess(QWidget* owner, const std::string& text, const std::string& caption,
+                    unsigned style)
+    {
+        // Checked between events: a box painted in an update has been flushed when it is seen.
+        m_app.ForgetBox();
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || !m_app.BoxPainted() || box->defaultButton() == nullptr)
+                return;
+            poll.stop();
+            QCursor::pos(); // a round trip: the X server has drawn what it was sent
+            successDrawn = Clock::now();
+            QTest::mouseClick(box->defaultButton(), Qt::LeftButton);
+        });
+        poll.start(1);
+        return m_realBoxes->Show(owner, text, caption, style);
+    }
+
+    BenchApplication& m_app;
+    platform::ui::MessageBoxService* m_realBoxes;
     platform::ui::PauseService* m_realPause;
 };
 
@@ -198,6 +244,10 @@ public:
             std::fprintf(stderr, "begin %s %.6f\n", m_name, SinceStart(m_start));
     }
     void Returned() { m_returned = Clock::now(); }
+    double Since(Clock::time_point at) const
+    {
+        return std::chrono::duration<double>(at - m_start).count();
+    }
     void End(const std::string& detail)
     {
         if (m_returned == Clock::time_point{})
@@ -282,19 +332,47 @@ void ImportAndOk(const BenchApplication& app, CDialogPage* page, const BenchUi& 
     ok->End("items=" + std::to_string(theImeiList.empty() ? 0 : CountItems(theImeiList)));
 }
 
+// Next into Step 5, the view box ticked or not; then Finish, timed to the "Success!" box and
+// to the last drawing.
+void Finish(const BenchApplication& app, CVantrelDlg& frame, bool view, const BenchUi& ui)
+{
+    Next(frame, 5, ui);
+    CDialogPage* page = frame.GetPage(5);
+    if (view)
+        Click(*page, CConfirmDlg::IDC_VIEW_CSR, ui);
+    if (page->IsDlgButtonChecked(CConfirmDlg::IDC_VIEW_CSR) != view)
+        Fail("the view box is not as asked", ui);
+    WaitShown(app, &frame, ui);
+    Ready();
+    Step step("finish", app, ui);
+    Click(frame, CVantrelDlg::IDC_NEXT, ui);
+    step.Returned();
+    if (ui.successDrawn == Clock::time_point{})
+        Fail("no \"Success!\" box was shown", ui);
+    // What the result area shows, looked at without copying it.
+    const QTextDocument* shown = page->Item<QPlainTextEdit>(CConfirmDlg::IDC_RESULT)->document();
+    const bool request = shown->firstBlock().text().startsWith("Certificate Request:");
+    char box[32];
+    std::snprintf(box, sizeof box, "box=%.6f", step.Since(ui.successDrawn));
+    step.End(std::string(box) + " step=" + std::to_string(frame.GetStep()) +
+             " request=" + std::to_string(static_cast<int>(request)) +
+             " chars=" + std::to_string(shown->characterCount()));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 5) {
-        std::fputs("usage: wizard_large_lists import|step5|uncheck ACS_CERT ACS_KEY "
-                   "ACS_PASS_PHRASE [IMPORT_FILE]\n",
-                   stderr);
+        std::fputs(
+            "usage: wizard_large_lists import|step5|uncheck|finish|finish-view ACS_CERT ACS_KEY "
+            "ACS_PASS_PHRASE [IMPORT_FILE]\n",
+            stderr);
         return 2;
     }
     BenchApplication app(argc, argv);
     QApplication::setCursorFlashTime(0); // a blinking caret would never let the window rest
-    BenchUi ui(platform::ui::Current().pause);
+    BenchUi ui(app, platform::ui::Current());
     ui.importFile = argc > 5 ? argv[5] : "";
     platform::ui::Services services{&ui, &ui, &ui, &ui};
     const platform::ui::ScopedServices scope(services);
@@ -323,6 +401,8 @@ int main(int argc, char** argv)
         Click(*page, CCertExtensionDlg::IDC_MANUFACTURER_CAPS, ui);
         step.End("ticked=" + std::to_string(page->IsDlgButtonChecked(
                                  CCertExtensionDlg::IDC_MANUFACTURER_CAPS)));
+    } else if (scenario == "finish" || scenario == "finish-view") {
+        Finish(app, frame, scenario == "finish-view", ui);
     } else {
         Fail("unknown scenario " + scenario, ui);
     }

@@ -175,6 +175,66 @@ TEST_F(ResultTextTest, TextsThatFitAndPiecesWiderThanALineStayAsGiven)
     EXPECT_EQ(m_area->Text(), wide);
 }
 
+TEST_F(ResultTextTest, LongLinesWithoutCommasAreCutWhereTheyAreFull)
+{
+    // The printed request shows the IMEI extension as one run of dots and digits, the
+    // DER of each IMEI; a longer line of letters and blanks than Qt wraps is cut the same way.
+    QString dump(16, u' ');
+    for (int i = 0; i < 3000; ++i)
+        dump += ".." + QString::number(350000000000000LL + 7LL * i);
+    const QString text = "Attributes:\n    Requested Extensions:\n" + dump + "\n" +
+                         QString("Acme Developer ").repeated(300) + "\nEnd\n";
+    m_area->ShowText(text);
+
+    // Bounded paragraphs before anything is laid out: one paragraph holding the whole run
+    // would take Qt a time that grows with its square.
+    QTextDocument* document = m_area->document();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        ASSERT_LE(block.length(), 4096) << block.blockNumber();
+    ExpectLinesAsCut();
+
+    // Each line that was cut is full: the character after it would not have fitted.
+    const QFontMetricsF metrics(m_area->font());
+    const double width = m_area->viewport()->width() - 2 * document->documentMargin();
+    QString lines = document->toRawText();
+    lines.replace(QChar::LineSeparator, u'\n').replace(QChar::ParagraphSeparator, u'\n');
+    const QStringList pieces = lines.split(u'\n');
+    qsizetype at = 0; // where the next piece begins in the text
+    int cuts = 0;
+    for (qsizetype i = 0; i + 1 < pieces.size(); ++i) {
+        at += pieces[i].size();
+        ASSERT_EQ(text.mid(at - pieces[i].size(), pieces[i].size()), pieces[i]) << i;
+        if (text[at] == u'\n') {
+            ++at; // a line of the text's own
+            continue;
+        }
+        ++cuts;
+        ASSERT_GT(metrics.horizontalAdvance(pieces[i] + text[at]), width - 8) << i;
+    }
+    EXPECT_EQ(at, text.size());
+    EXPECT_GT(cuts, 500);
+
+    EXPECT_EQ(m_area->Text(), text);
+    EXPECT_EQ(CopyAll(), text);
+    const QString copied = CopyRange(100, 5000);
+    // Of the breaks before position 100, all but the text's own first two are cuts.
+    EXPECT_EQ(copied, text.mid(100 - (lines.left(100).count(u'\n') - 2), copied.size()));
+}
+
+TEST_F(ResultTextTest, SurrogatePairsAreNeverSplitByACut)
+{
+    // U+1F600 is two UTF-16 units; a cut between them would show two broken characters.
+    const QString face = QString::fromUcs4(U"\U0001F600");
+    const QString text = face.repeated(3000);
+    m_area->ShowText(text);
+    const QStringList pieces = Shown().split(u'|');
+    ASSERT_GT(pieces.size(), 1);
+    for (const QString& piece : pieces)
+        ASSERT_FALSE(piece.front().isLowSurrogate() || piece.back().isHighSurrogate());
+    EXPECT_EQ(m_area->Text(), text);
+    EXPECT_EQ(CopyAll(), text);
+}
+
 TEST_F(ResultTextTest, CopyGivesTheTextAsGiven)
 {
     const QString text = "IMEI(s): " + ImeiList(400, 17) + "\nEnd";

@@ -13,15 +13,20 @@
 #include "resources/StringTable.h"
 #include "wizard/pages/ConfirmDlg.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QWidget>
 #include <string>
 #include <sys/inotify.h>
@@ -393,6 +398,51 @@ TEST_F(ConfirmDlgTest, FinishWithTheBoxTickedShowsThePrintedRequest)
     EXPECT_TRUE(Contains(LogTexts(), ".csr file contents are displayed"));
     EXPECT_EQ(ui.Messages().size(), 1u);
     EXPECT_FALSE(CheckBoxEnabled());
+}
+
+TEST_F(ConfirmDlgTest, PrintedRequestWithManyImeisIsShownInShortParagraphs)
+{
+    // The printed request holds the IMEI extension as one line of dots and digits, 17
+    // characters an IMEI. Shown as one paragraph, Qt would lay it out in a time that grows
+    // with the square of its length (minutes for this list).
+    std::string imeis;
+    for (long long i = 0; i < 100000; ++i)
+        imeis += (i == 0 ? "" : ",") + std::to_string(350000000000000LL + 7 * i);
+    SetValue("[extensions_text]", kImeiKey, imeis);
+    Enter();
+    Page().Item<QCheckBox>(CConfirmDlg::IDC_VIEW_CSR)->click();
+    ASSERT_EQ(Page().ValidatePage(), 1);
+
+    // The file as read in text mode: LF line ends.
+    std::string file;
+    for (const char c : ReadBytes(Dir() / "CsrContents.txt")) {
+        if (c != '\r')
+            file += c;
+    }
+    ASSERT_GT(file.size(), 1700000u);
+    auto* area = Page().Item<QPlainTextEdit>(CConfirmDlg::IDC_RESULT);
+    QTextDocument* document = area->document();
+    int longest = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        longest = std::max(longest, block.length());
+    EXPECT_LE(longest, 4096);
+    ASSERT_GT(document->blockCount(), 1000);
+
+    // Laid out, every line on screen is one of the cuts: Qt wrapped nothing.
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        document->documentLayout()->blockBoundingRect(block);
+        ASSERT_EQ(block.layout()->lineCount(), block.text().count(QChar::LineSeparator) + 1)
+            << block.blockNumber();
+    }
+
+    // Read back and copied, the text is the file's, byte for byte.
+    std::string readBack;
+    for (const char c : file)
+        readBack += c == '\n' ? std::string("\r\r\n") : std::string(1, c);
+    EXPECT_TRUE(Result() == readBack);
+    area->selectAll();
+    area->copy();
+    EXPECT_TRUE(QApplication::clipboard()->text().toStdString() == file);
 }
 
 TEST_F(ConfirmDlgTest, AnExistingKeyIsLoadedNotReplaced)

@@ -18,6 +18,8 @@ namespace {
 constexpr std::size_t kLinesPerParagraph = 16;
 // The characters that the document takes at a time while it is filled.
 constexpr qsizetype kFillPart = 1 << 16;
+// The longest run of characters without a comma that Qt wraps itself, within one paragraph.
+constexpr qsizetype kLongestWrappedRun = 4096;
 // Room left at the end of a line for the rounding of the text layout, in pixels.
 constexpr double kWidthSlack = 4.0;
 
@@ -30,9 +32,18 @@ public:
             m_ascii[c] = m_metrics.horizontalAdvance(QChar(static_cast<char16_t>(c)));
     }
 
-    double Of(QChar c) const
+    // Of the character at text[i]: a surrogate pair's whole width at its first half, nothing
+    // at its second.
+    double At(const QString& text, qsizetype i) const
     {
-        return c.unicode() < m_ascii.size() ? m_ascii[c.unicode()] : m_metrics.horizontalAdvance(c);
+        const QChar c = text[i];
+        if (c.unicode() < m_ascii.size())
+            return m_ascii[c.unicode()];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            return m_metrics.horizontalAdvance(text.mid(i, 2));
+        if (c.isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate())
+            return 0;
+        return m_metrics.horizontalAdvance(c);
     }
 
 private:
@@ -40,26 +51,44 @@ private:
     std::array<double, 128> m_ascii{};
 };
 
-// Where the line text[begin, end) is cut into pieces that each fit `width`, every cut after a
-// comma: the positions where pieces after the first begin. A piece wider than the width alone
-// ends with its comma (Qt wraps it within its paragraph).
+// Where the line text[begin, end) is cut into pieces that each fit `width`: the positions where
+// pieces after the first begin. A cut goes after the last comma that fits. A piece with no
+// comma that fits ends with its comma, and Qt wraps it within its paragraph (at blanks, or
+// anywhere), unless the run of characters between its commas is longer than
+// kLongestWrappedRun (the printed request's IMEI extension, one run of dots and digits): such a
+// run is cut before each character that does not fit, never inside a surrogate pair.
 void CutLine(const QString& text, qsizetype begin, qsizetype end, double width,
              const Advances& advances, std::vector<qsizetype>& cuts)
 {
-    qsizetype start = begin;     // of the piece being filled
-    qsizetype lastComma = begin; // after the piece's last comma that fits; `start` for none
-    double x = 0;                // width of the piece so far
+    qsizetype start = begin;      // of the piece being filled
+    qsizetype lastComma = begin;  // after the piece's last comma that fits; `start` for none
+    qsizetype runStart = begin;   // after the last comma
+    qsizetype runEnd = begin - 1; // the comma that ends the run, or `end`; found when needed
+    double x = 0;                 // width of the piece so far
     double xAtComma = 0;
     for (qsizetype i = begin; i < end; ++i) {
         const QChar c = text[i];
-        x += advances.Of(c);
-        if (x > width && lastComma > start) {
+        const double advance = advances.At(text, i);
+        if (x + advance > width && lastComma > start) {
             cuts.push_back(lastComma);
             x -= xAtComma;
             start = lastComma;
         }
+        if (x + advance > width && i > start && !c.isLowSurrogate()) {
+            if (runEnd < i) {
+                const qsizetype comma = QStringView(text).sliced(i, end - i).indexOf(u',');
+                runEnd = comma < 0 ? end : i + comma;
+            }
+            if (runEnd - runStart > kLongestWrappedRun) {
+                cuts.push_back(i);
+                start = lastComma = i;
+                x = 0;
+            }
+        }
+        x += advance;
         if (c != u',')
             continue;
+        runStart = i + 1;
         if (x <= width) {
             lastComma = i + 1;
             xAtComma = x;

@@ -1,10 +1,12 @@
 // The read-only result area of a page: multi-line text with a border and a vertical scroll
 // bar. Qt lays out a paragraph whole, and a line without a break opportunity (an IMEI list
-// joined by commas) in a time that grows with the square of its length; so a line wider than
-// the area is shown cut after commas into lines that fit, in paragraphs of a few lines, of which
-// Qt lays out those in sight. The text read back and copied is the text as given. Like an edit of
-// the platform the pages were written for, the area shows its selection only while it has the
-// focus.
+// joined by commas, or the printed request's IMEI extension, digits and dots) in a time that
+// grows with the square of its length; so a line wider than the area is shown cut into lines
+// that fit, after a comma where one fits, and a long run without commas before the first
+// character that does not fit, in paragraphs of a few lines, of which Qt lays out those in sight.
+// The text read back and copied is the text as given. The selection shows only while the area has
+// the focus: the summary is shown selected whole and would otherwise stay highlighted while the
+// user works in another control.
 #pragma once
 
 #include <QPlainTextEdit>
@@ -32,7 +34,7 @@ private:
     double LineWidth() const;
     // Fills the document from m_strText for the current width.
     void Layout();
-    // A break added after a comma: a line separator, or a paragraph's end.
+    // A break added at a cut: a line separator, or a paragraph's end.
     struct Break {
         qsizetype at; // where the piece after it begins in m_strText
         bool paragraph;

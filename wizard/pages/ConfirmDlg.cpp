@@ -15,6 +15,7 @@
 #include "wizard/Text.h"
 
 #include <QRect>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -27,9 +28,11 @@ constexpr int kLinkGapLength = 103;
 constexpr const char* kSummaryLineEnd = "\r\r\n";
 // The summary's lines besides the IMEI list: paths, names and capabilities.
 constexpr std::size_t kSummaryRoom = 8192;
+// The bytes of the contents file read at a time.
+constexpr std::size_t kContentsReadBlock = std::size_t{1} << 16;
 
-// The runs of blanks wrapped the text into three lines at the result area's width in the
-// layout it was written for; they show as the line breaks they stand for (BreakAtBlankRuns).
+// The text's three lines are joined by runs of blanks; each run is shown as the line break it
+// stands for (BreakAtBlankRuns), so the lines break there at any width of the result area.
 constexpr const char* kCnfErrorText = "There were problems creating"
                                       "                                             "
                                       "Request File. Please Check the"
@@ -236,16 +239,20 @@ std::string CConfirmDlg::GetOutputFolder(const std::string& path)
 
 void CConfirmDlg::ShowCsrContents(FILE* file)
 {
+    // The printed request holds the IMEI extension on one line (17 MB with a million IMEIs):
+    // the file is read in large blocks, and the runs between line feeds are copied whole.
     std::string text;
-    char buffer[4096];
+    std::vector<char> buffer(kContentsReadBlock);
     std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        for (std::size_t i = 0; i < got; ++i) {
-            if (buffer[i] == '\n')
-                text += kSummaryLineEnd;
-            else
-                text += buffer[i];
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) {
+        std::string_view block(buffer.data(), got);
+        for (std::size_t lineFeed = block.find('\n'); lineFeed != std::string_view::npos;
+             lineFeed = block.find('\n')) {
+            text.append(block.substr(0, lineFeed));
+            text += kSummaryLineEnd;
+            block.remove_prefix(lineFeed + 1);
         }
+        text.append(block);
     }
     SetDlgItemText(IDC_RESULT, text);
     Log()->Log(LOG_INFO, ".csr file contents are displayed");
