@@ -293,6 +293,12 @@ bool PathExists(const std::string& path)
     return lstat(path.c_str(), &info) == 0;
 }
 
+bool IsNonFileItem(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+}
+
 bool CreatePrivateFolder(const std::string& path)
 {
     if (path.empty())

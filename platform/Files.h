@@ -77,6 +77,11 @@ std::filesystem::path WrittenLocation(const std::string& path);
 // nowhere).
 bool PathExists(const std::string& path);
 
+// True when something other than a regular file stands at the path, links followed: a folder,
+// a FIFO, a device or a socket, which no file can be saved over. A missing name, a link that
+// leads nowhere and a regular file (readable or not) are not.
+bool IsNonFileItem(const std::string& path);
+
 // Creates the folder and its missing parents, each new one for its owner only (0700); true
 // when the path names a folder afterwards.
 bool CreatePrivateFolder(const std::string& path);

@@ -42,6 +42,9 @@ enum StringId : int {
     IDS_CSR_FILTER = 226,
     IDS_CSR_EXTENSION = 227,
     IDS_CSR_PATTERN = 228,
+    IDS_OUTPUT_FOLDER_FAILED = 296,
+    IDS_OUTPUT_PATH_TOO_LONG = 297,
+    IDS_OUTPUT_NOT_A_FILE = 298,
 
     // Step 2: the key files.
     IDS_KEY_FILE_LABEL = 138,
@@ -68,6 +71,12 @@ enum StringId : int {
     IDS_ACS_NOTE = 259,
     IDS_VERIFY_LABEL = 274,
     IDS_PASSWORD_MISMATCH = 275,
+    IDS_KEY_IS_OUTPUT = 299,
+    IDS_ACS_CERT_IS_OUTPUT = 300,
+    IDS_ACS_KEY_IS_OUTPUT = 301,
+    IDS_KEY_FOLDER_FAILED = 302,
+    IDS_KEY_NOT_A_FILE = 303,
+    IDS_FILE_PATH_TOO_LONG = 304,
 
     // Step 3: the personal details.
     IDS_STEP3_TITLE = 116,

@@ -27,6 +27,10 @@ std::span<const StringEntry> Step1()
         {IDS_CSR_FILTER, "Certificate Request File (*.csr)|*.csr||"},
         {IDS_CSR_EXTENSION, "csr"},
         {IDS_CSR_PATTERN, "*.csr"},
+        {IDS_OUTPUT_FOLDER_FAILED, "The folder of the output file cannot be created."},
+        {IDS_OUTPUT_PATH_TOO_LONG, "The output file's path is too long."},
+        {IDS_OUTPUT_NOT_A_FILE,
+         "The output file or its .cnf file is a folder or another item that is not a file."},
     };
     return entries;
 }

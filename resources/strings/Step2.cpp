@@ -55,6 +55,15 @@ std::span<const StringEntry> Step2()
         {IDS_PASSWORD_MISMATCH,
          "Private key password does not match with verify password. Password and verify "
          "password must be the same for new private key file."},
+        {IDS_KEY_IS_OUTPUT, "The private key file cannot be the request file or its .cnf file."},
+        {IDS_ACS_CERT_IS_OUTPUT,
+         "The ACS Pub ID certificate file cannot be the request file or its .cnf file."},
+        {IDS_ACS_KEY_IS_OUTPUT,
+         "The ACS Pub ID private key file cannot be the request file or its .cnf file."},
+        {IDS_KEY_FOLDER_FAILED, "The folder of the private key file cannot be created."},
+        {IDS_KEY_NOT_A_FILE,
+         "The private key file is a folder or another item that is not a file."},
+        {IDS_FILE_PATH_TOO_LONG, "The file's path is too long."},
     };
     return entries;
 }

@@ -351,6 +351,22 @@ TEST_F(PathTest, AnythingAtAPathExists)
     EXPECT_FALSE(platform::PathExists(""));
 }
 
+TEST_F(PathTest, OnlyAFolderFifoOrDeviceIsANonFileItem)
+{
+    WriteBytes("file", "x");
+    WriteBytes("unreadable", "x");
+    std::filesystem::permissions("unreadable", std::filesystem::perms::none);
+    std::filesystem::create_directory("folder");
+    ASSERT_EQ(mkfifo("fifo", 0600), 0);
+    std::filesystem::create_symlink("folder", "to-folder");
+    std::filesystem::create_symlink("file", "to-file");
+    std::filesystem::create_symlink("nowhere", "dangling");
+    for (const char* item : {"folder", "fifo", "to-folder", "/dev/null", "folder/"})
+        EXPECT_TRUE(platform::IsNonFileItem(item)) << item;
+    for (const char* item : {"file", "unreadable", "to-file", "dangling", "missing", ""})
+        EXPECT_FALSE(platform::IsNonFileItem(item)) << item;
+}
+
 TEST_F(PathTest, PrivateFolderAndItsParentsAreTheOwnersOnly)
 {
     const auto mode = [](const std::filesystem::path& path) {

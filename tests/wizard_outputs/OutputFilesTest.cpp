@@ -31,6 +31,9 @@ namespace fs = std::filesystem;
 using step5_test::Contains;
 
 constexpr const char* kPassPhrase = "Outputs-Phrase-1";
+// Finish's failure as the user reads it.
+constexpr const char* kRequestProblems =
+    "Sorry, there were problems processing your Orvanta Developer Certificate Request file";
 
 std::string Joined(const char* first, std::size_t blanks, const char* second)
 {
@@ -135,7 +138,7 @@ const Output kOutputs[] = {
     {"request", [](Scene& s) { return InDir(s, "req.csr"); }, "precious",
      [](Scene& s) { return s.Finish(); },
      [](Scene& s) {
-         return s.Result() == resources::LoadString(178) &&
+         return s.Result() == kRequestProblems &&
                 s.Logged(Joined("unable to write X509 request or bad output", 45,
                                 "format specified for outfile"));
      }},
@@ -143,7 +146,7 @@ const Output kOutputs[] = {
     {"new key", [](Scene& s) { return InDir(s, "dev.key"); }, "",
      [](Scene& s) { return s.Finish(); },
      [](Scene& s) {
-         return s.Result() == resources::LoadString(178) &&
+         return s.Result() == kRequestProblems &&
                 s.Logged(
                     Joined("Error opening a file to write the content", 53, "of new private key"));
      }},
@@ -159,7 +162,7 @@ const Output kOutputs[] = {
     {"request contents", [](Scene& s) { return InDir(s, "CsrContents.txt"); }, "precious",
      [](Scene& s) { return s.Finish(); },
      [](Scene& s) {
-         return s.Result() == resources::LoadString(178) &&
+         return s.Result() == kRequestProblems &&
                 s.Logged(Joined("Error opening a file to write", 36,
                                 "the content of certificate request!"));
      }},

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <QLineEdit>
 #include <QPushButton>
+#include <sys/stat.h>
 
 namespace {
 
@@ -95,23 +96,37 @@ TEST_F(DevAccessDlgTest, FolderIsCreatedByNextAndNotBefore)
     EXPECT_EQ(m_record.GetCsrPath(), Cwd() + "/new/folder/report.csr");
 }
 
+constexpr const char* kSelectOutput = "Select an output file.";
+constexpr const char* kFolderFailed = "The folder of the output file cannot be created.";
+constexpr const char* kTooLong = "The output file's path is too long.";
+constexpr const char* kNotAFile =
+    "The output file or its .cnf file is a folder or another item that is not a file.";
+
+struct RefusedName {
+    std::string typed;
+    const char* message;
+};
+
 TEST_F(DevAccessDlgTest, UnusableNamesAreRefusedWithTheirMessageAndFocus)
 {
     WriteBytes("file", "a regular file");
     const std::string overLong = std::string(1030, 'n');
     const std::string overLongFolder = std::string(600, 'f') + "/" + std::string(600, 'g');
-    const std::string cases[] = {
-        "", "   ", ".csr", "sub/.csr", "sub/", "/x", "file/x", overLong, overLongFolder,
+    const RefusedName cases[] = {
+        {"", kSelectOutput},         {"   ", kSelectOutput},           {".csr", kSelectOutput},
+        {"sub/.csr", kSelectOutput}, {"sub/", kSelectOutput},          {"/x", kSelectOutput},
+        {"file/x", kFolderFailed},   {"file/deeper/x", kFolderFailed}, {overLong, kTooLong},
+        {overLongFolder, kTooLong},  {"~/" + overLong, kTooLong},
     };
     m_record.SetCsrPath("/earlier/a.csr");
     m_record.SetCnfPath("/earlier/a.cnf");
-    for (const std::string& typed : cases) {
+    for (const auto& [typed, text] : cases) {
         SCOPED_TRACE(typed.substr(0, 20));
         m_ui.Clear();
         m_page->SetDlgItemText(kOutputFile, typed);
         m_page->SetFocus(1032);
         EXPECT_EQ(m_page->ValidatePage(), 0);
-        ASSERT_NO_FATAL_FAILURE(ExpectOneMessage("Select an output file.", "Error", MB_OK));
+        ASSERT_NO_FATAL_FAILURE(ExpectOneMessage(text, "Error", MB_OK));
         EXPECT_EQ(m_ui.Messages()[0].owner, m_page);
         EXPECT_TRUE(m_page->HasFocus(kOutputFile));
         EXPECT_STREQ(m_record.GetCsrPath(), "/earlier/a.csr");
@@ -124,6 +139,52 @@ TEST_F(DevAccessDlgTest, UnusableNamesAreRefusedWithTheirMessageAndFocus)
     EXPECT_FALSE(std::filesystem::exists("sub", error));
 }
 
+// Finish saves the request and the .cnf over whatever file stands at their names; a folder,
+// FIFO or device there cannot be replaced, so Next refuses the name before anything is made.
+TEST_F(DevAccessDlgTest, FolderFifoOrDeviceAtTheOutputIsRefused)
+{
+    std::filesystem::create_directory("taken.csr");
+    std::filesystem::create_directory("cnf.cnf");
+    std::filesystem::create_directory("in");
+    ASSERT_EQ(mkfifo("in/pipe.csr", 0600), 0);
+    ASSERT_EQ(mkfifo("pipe.cnf", 0600), 0);
+    std::filesystem::create_symlink("taken.csr", "to-folder.csr");
+    std::filesystem::create_symlink("/dev/null", "device.csr");
+    m_record.SetCsrPath("/earlier/a.csr");
+    m_record.SetCnfPath("/earlier/a.cnf");
+    for (const char* typed : {"taken.csr", "taken", " taken.csr ", "cnf", "cnf.csr", "in/pipe",
+                              "pipe.csr", "to-folder.csr", "device"}) {
+        SCOPED_TRACE(typed);
+        m_ui.Clear();
+        m_page->SetDlgItemText(kOutputFile, typed);
+        m_page->SetFocus(1032);
+        EXPECT_EQ(m_page->ValidatePage(), 0);
+        ASSERT_NO_FATAL_FAILURE(ExpectOneMessage(kNotAFile, "Error", MB_OK));
+        EXPECT_TRUE(m_page->HasFocus(kOutputFile));
+        EXPECT_EQ(m_page->SaveOutputFile(), 0);
+        EXPECT_STREQ(m_record.GetCsrPath(), "/earlier/a.csr");
+        EXPECT_STREQ(m_record.GetCnfPath(), "/earlier/a.cnf");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty("taken.csr"));
+    EXPECT_TRUE(std::filesystem::is_empty("cnf.cnf"));
+    EXPECT_TRUE(std::filesystem::is_fifo("in/pipe.csr"));
+    EXPECT_TRUE(std::filesystem::is_fifo("pipe.cnf"));
+
+    // Files, also behind a link or a link that leads nowhere yet, are replaced at Finish.
+    WriteBytes("old.csr", "an earlier request");
+    WriteBytes("old.cnf", "an earlier configuration");
+    std::filesystem::create_symlink("old.csr", "to-file.csr");
+    std::filesystem::create_symlink("nowhere", "dangling.csr");
+    m_ui.Clear();
+    for (const char* typed : {"old", "to-file", "dangling"}) {
+        SCOPED_TRACE(typed);
+        m_page->SetDlgItemText(kOutputFile, typed);
+        EXPECT_TRUE(Next(m_page));
+        EXPECT_EQ(m_record.GetCsrPath(), Cwd() + "/" + typed + ".csr");
+    }
+    EXPECT_TRUE(m_ui.Messages().empty());
+}
+
 // A relative name needs the working directory: when it is gone, the name is refused with the
 // page's message instead of landing in "/"; an absolute name still goes where it says.
 TEST_F(DevAccessDlgTest, RelativeNameWithoutAWorkingDirectoryIsRefused)
@@ -134,7 +195,7 @@ TEST_F(DevAccessDlgTest, RelativeNameWithoutAWorkingDirectoryIsRefused)
     std::filesystem::remove(Dir() / "gone");
     m_page->SetDlgItemText(kOutputFile, "report");
     EXPECT_EQ(m_page->ValidatePage(), 0);
-    ASSERT_NO_FATAL_FAILURE(ExpectOneMessage("Select an output file.", "Error", MB_OK));
+    ASSERT_NO_FATAL_FAILURE(ExpectOneMessage(kSelectOutput, "Error", MB_OK));
     EXPECT_STREQ(m_record.GetCsrPath(), "");
 
     m_page->SetDlgItemText(kOutputFile, here + "/report");
@@ -152,6 +213,7 @@ TEST_F(DevAccessDlgTest, PathOfExactlyTheRecordsSizeIsAccepted)
     EXPECT_EQ(std::string(m_record.GetCsrPath()).size(), 1023u);
     m_page->SetDlgItemText(kOutputFile, name + "x");
     EXPECT_EQ(m_page->ValidatePage(), 0);
+    EXPECT_EQ(m_ui.Messages().back().text, kTooLong);
 }
 
 TEST_F(DevAccessDlgTest, TypingFillsTheEditAndReentryShowsTheStoredPath)

@@ -4,6 +4,7 @@
 #include "wizard_step1/PageTestSupport.h"
 
 #include "support/ProcessSupport.h"
+#include "support/ScopedEnv.h"
 #include "support/Unprivileged.h"
 
 #include "resources/StringTable.h"
@@ -39,6 +40,31 @@ enum : int {
     kKeyNoPassword = 1093,
 };
 
+// The page's messages as the user reads them.
+constexpr const char* kSelectKeyFile = "Select a private key file.";
+constexpr const char* kSelectAcsCert = "Select ACS Publisher ID certificate";
+constexpr const char* kSelectAcsKey = "Select ACS Publisher ID private key file";
+constexpr const char* kAcsCertMissing = "The ACS Pub ID certificate file either does not exist "
+                                        "or is open by another application.";
+constexpr const char* kAcsKeyMissing = "The ACS Pub ID private key file either does not exist "
+                                       "or is open by another application.";
+constexpr const char* kEnterAcsPassword = "Enter ACS Pub ID private key password";
+constexpr const char* kEnterKeyPassword = "Enter private key password:";
+constexpr const char* kTooShort = "Enter a password of atleast 4 charactors long.";
+constexpr const char* kMismatch =
+    "Private key password does not match with verify password. Password and verify password "
+    "must be the same for new private key file.";
+constexpr const char* kKeyIsOutput =
+    "The private key file cannot be the request file or its .cnf file.";
+constexpr const char* kAcsCertIsOutput =
+    "The ACS Pub ID certificate file cannot be the request file or its .cnf file.";
+constexpr const char* kAcsKeyIsOutput =
+    "The ACS Pub ID private key file cannot be the request file or its .cnf file.";
+constexpr const char* kKeyFolderFailed = "The folder of the private key file cannot be created.";
+constexpr const char* kKeyNotAFile =
+    "The private key file is a folder or another item that is not a file.";
+constexpr const char* kPathTooLong = "The file's path is too long.";
+
 class KeyInformationDlgTest : public PageTest {
 protected:
     void SetUp() override
@@ -56,10 +82,10 @@ protected:
     bool Visible(int id) const { return m_page->IsWindowVisible(id); }
 
     // The one message of the last check: its text, caption "Error", its style, and the focus.
-    void ExpectRefused(int messageId, unsigned style, int focusId)
+    void ExpectRefused(const std::string& text, unsigned style, int focusId)
     {
         EXPECT_EQ(m_page->ValidatePage(), 0);
-        ASSERT_NO_FATAL_FAILURE(ExpectOneMessage(resources::LoadString(messageId), "Error", style));
+        ASSERT_NO_FATAL_FAILURE(ExpectOneMessage(text, "Error", style));
         EXPECT_TRUE(m_page->HasFocus(focusId)) << "focus expected on " << focusId;
         m_ui.Clear();
     }
@@ -198,7 +224,7 @@ TEST_F(KeyInformationDlgTest, ExistingButEmptyKeyFileIsANewKey)
     EXPECT_TRUE(Visible(kVerify));
     EXPECT_FALSE(Visible(kKeyNoPassword));
     EXPECT_FALSE(m_record.GetKeyExists());
-    ExpectRefused(275, MB_OK | MB_ICONEXCLAMATION, kVerify);
+    ExpectRefused(kMismatch, MB_OK | MB_ICONEXCLAMATION, kVerify);
     Set(kVerify, "abcd");
     ExpectValid();
 }
@@ -212,30 +238,34 @@ TEST_F(KeyInformationDlgTest, OwnKeyChecksInOrder)
         const char* password;
         const char* verify;
         bool noPassword;
-        int message; // 0: valid
+        const char* message; // nullptr: valid
         unsigned style;
         int focus;
     };
+    const unsigned warning = MB_OK | MB_ICONEXCLAMATION;
     const Case cases[] = {
-        {"", "abcd", "abcd", false, 146, MB_OK, kKeyFile},
-        {"   ", "abcd", "abcd", false, 146, MB_OK, kKeyFile},
-        {".key", "abcd", "abcd", false, 146, MB_OK, kKeyFile},
-        {"newkey", "abc", "abc", false, 254, MB_OK | MB_ICONEXCLAMATION, kKeyPassword},
-        {"newkey", "", "", false, 254, MB_OK | MB_ICONEXCLAMATION, kKeyPassword},
-        {"newkey", "abcd", "abcD", false, 275, MB_OK | MB_ICONEXCLAMATION, kVerify},
-        {"newkey", "abcd", "abcd", false, 0, 0, 0},
-        {"newkey.", "abcd", "abcd", false, 0, 0, 0}, // its only dot is its last character
-        {"file/k", "abcd", "abcd", false, 146, MB_OK, kKeyFile}, // folder cannot be made
-        {"mykey", "", "", false, 218, MB_OK | MB_ICONEXCLAMATION, kKeyPassword},
-        {"mykey", "", "", true, 0, 0, 0},
-        {"mykey", "pw", "", false, 0, 0, 0}, // an existing key takes any password
-        {" mykey ", "pw", "", false, 0, 0, 0},
+        {"", "abcd", "abcd", false, kSelectKeyFile, MB_OK, kKeyFile},
+        {"   ", "abcd", "abcd", false, kSelectKeyFile, MB_OK, kKeyFile},
+        {".key", "abcd", "abcd", false, kSelectKeyFile, MB_OK, kKeyFile},
+        {"", "ab", "cd", false, kSelectKeyFile, MB_OK, kKeyFile}, // the name comes first
+        {"newkey", "abc", "abc", false, kTooShort, warning, kKeyPassword},
+        {"newkey", "", "", false, kTooShort, warning, kKeyPassword},
+        {"newkey", "abc", "abd", false, kTooShort, warning, kKeyPassword}, // short before equal
+        {"newkey", "abcd", "abcD", false, kMismatch, warning, kVerify},
+        {"newkey", "abcd", "abcd", false, nullptr, 0, 0},
+        {"newkey.", "abcd", "abcd", false, nullptr, 0, 0}, // its only dot is its last character
+        {"file/k", "abcd", "abcd", false, kKeyFolderFailed, MB_OK, kKeyFile},
+        {"file/k", "abc", "abd", false, kTooShort, warning, kKeyPassword}, // the folder comes last
+        {"mykey", "", "", false, kEnterKeyPassword, warning, kKeyPassword},
+        {"mykey", "", "", true, nullptr, 0, 0},
+        {"mykey", "pw", "", false, nullptr, 0, 0}, // an existing key takes any password
+        {" mykey ", "pw", "", false, nullptr, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.keyFile) + "|" + c.password + "|" + c.verify);
         OwnKey(c.keyFile, c.password, c.verify);
         m_page->CheckDlgButton(kKeyNoPassword, c.noPassword);
-        if (c.message == 0)
+        if (c.message == nullptr)
             ExpectValid();
         else
             ExpectRefused(c.message, c.style, c.focus);
@@ -251,7 +281,7 @@ TEST_F(KeyInformationDlgTest, KeyFileThatVanishedAsksForTheVerifyPassword)
     OwnKey("mykey", "abcd");
     EXPECT_FALSE(Visible(kVerify));
     std::filesystem::remove("mykey.key");
-    ExpectRefused(275, MB_OK | MB_ICONEXCLAMATION, kVerify);
+    ExpectRefused(kMismatch, MB_OK | MB_ICONEXCLAMATION, kVerify);
     EXPECT_TRUE(Visible(kVerify));
 }
 
@@ -271,24 +301,27 @@ TEST_F(KeyInformationDlgTest, AcsChecksInOrder)
         const char* key;
         bool noPassword;
         const char* password;
-        int message;
+        const char* message; // nullptr: valid
         int focus;
     };
     const Case cases[] = {
-        {"", "acs", true, "", 193, kAcsCert},
-        {".pem", "acs", true, "", 193, kAcsCert},
-        {"missing.pem", "acs", true, "", 196, kAcsCert},
-        {"folder.pem", "acs", true, "", 196, kAcsCert},
-        {"fifo.pem", "acs", true, "", 196, kAcsCert},
-        {" cert.pem ", "", true, "", 194, kAcsKey},
-        {"cert.pem", ".key", true, "", 194, kAcsKey},
-        {"cert.pem", "other", true, "", 197, kAcsKey}, // tested as other.key
-        {"cert.pem", "folder", true, "", 197, kAcsKey},
-        {"cert.pem", "fifo.key", true, "", 197, kAcsKey},
-        {"cert.pem", "acs", true, "", 0, 0},
-        {"cert.pem", " acs.key ", true, "", 0, 0},
-        {"cert.pem", "acs", false, "", 195, kAcsPassword},
-        {"cert.pem", "acs", false, "secret", 0, 0},
+        {"", "acs", true, "", kSelectAcsCert, kAcsCert},
+        {"", "", false, "", kSelectAcsCert, kAcsCert}, // the certificate comes first
+        {".pem", "acs", true, "", kSelectAcsCert, kAcsCert},
+        {"missing.pem", "acs", true, "", kAcsCertMissing, kAcsCert},
+        {"missing.pem", "", false, "", kAcsCertMissing, kAcsCert},
+        {"folder.pem", "acs", true, "", kAcsCertMissing, kAcsCert},
+        {"fifo.pem", "acs", true, "", kAcsCertMissing, kAcsCert},
+        {" cert.pem ", "", true, "", kSelectAcsKey, kAcsKey},
+        {"cert.pem", ".key", true, "", kSelectAcsKey, kAcsKey},
+        {"cert.pem", "other", true, "", kAcsKeyMissing, kAcsKey},  // tested as other.key
+        {"cert.pem", "other", false, "", kAcsKeyMissing, kAcsKey}, // before the password
+        {"cert.pem", "folder", true, "", kAcsKeyMissing, kAcsKey},
+        {"cert.pem", "fifo.key", true, "", kAcsKeyMissing, kAcsKey},
+        {"cert.pem", "acs", true, "", nullptr, 0},
+        {"cert.pem", " acs.key ", true, "", nullptr, 0},
+        {"cert.pem", "acs", false, "", kEnterAcsPassword, kAcsPassword},
+        {"cert.pem", "acs", false, "secret", nullptr, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.certificate) + "|" + c.key);
@@ -297,7 +330,7 @@ TEST_F(KeyInformationDlgTest, AcsChecksInOrder)
         m_page->CheckDlgButton(kAcsNoPassword, c.noPassword);
         m_page->OnAcsNoPassword();
         Set(kAcsPassword, c.password);
-        if (c.message == 0)
+        if (c.message == nullptr)
             ExpectValid();
         else
             ExpectRefused(c.message, MB_OK, c.focus);
@@ -313,10 +346,10 @@ TEST_F(KeyInformationDlgTest, UnreadableCertificateOrKeyIsMissing)
     Set(kAcsCert, "cert.pem");
     Set(kAcsKey, "acs");
     ASSERT_EQ(chmod("cert.pem", 0), 0);
-    ExpectRefused(196, MB_OK, kAcsCert);
+    ExpectRefused(kAcsCertMissing, MB_OK, kAcsCert);
     ASSERT_EQ(chmod("cert.pem", 0644), 0);
     ASSERT_EQ(chmod("acs.key", 0), 0);
-    ExpectRefused(197, MB_OK, kAcsKey);
+    ExpectRefused(kAcsKeyMissing, MB_OK, kAcsKey);
     ASSERT_EQ(chmod("acs.key", 0644), 0);
     ExpectValid();
 }
@@ -334,14 +367,14 @@ TEST_F(KeyInformationDlgTest, RelativeNamesWithoutAWorkingDirectory)
 
     Set(kAcsCert, "cert.pem");
     Set(kAcsKey, here + "/acs");
-    ExpectRefused(193, MB_OK, kAcsCert);
+    ExpectRefused(kSelectAcsCert, MB_OK, kAcsCert);
     Set(kAcsCert, here + "/cert.pem");
     Set(kAcsKey, "acs");
-    ExpectRefused(194, MB_OK, kAcsKey);
+    ExpectRefused(kSelectAcsKey, MB_OK, kAcsKey);
     Set(kAcsKey, here + "/acs");
     ExpectValid();
     OwnKey("new", "abcd", "abcd");
-    ExpectRefused(146, MB_OK, kKeyFile);
+    ExpectRefused(kSelectKeyFile, MB_OK, kKeyFile);
     OwnKey(here + "/new", "abcd", "abcd");
     ExpectValid();
     EXPECT_FALSE(std::filesystem::exists("/new.key"));
@@ -359,16 +392,126 @@ TEST_F(KeyInformationDlgTest, OutputFilesOfStepOneAreNeverKeyOrCertificateFiles)
 
     Set(kAcsCert, "./x.key.d/../x.key.d/out.csr");
     Set(kAcsKey, "acs");
-    ExpectRefused(193, MB_OK, kAcsCert);
+    ExpectRefused(kAcsCertIsOutput, MB_OK, kAcsCert);
     Set(kAcsCert, "acs.key");
     Set(kAcsKey, Cwd() + "/x.key.d/out.cnf");
-    ExpectRefused(194, MB_OK, kAcsKey);
+    ExpectRefused(kAcsKeyIsOutput, MB_OK, kAcsKey);
 
     OwnKey("x.key.d/out.csr", "abcd", "abcd");
-    ExpectRefused(146, MB_OK, kKeyFile);
+    ExpectRefused(kKeyIsOutput, MB_OK, kKeyFile);
     OwnKey("x.key.d/out.cnf", "pw");
-    ExpectRefused(146, MB_OK, kKeyFile);
+    ExpectRefused(kKeyIsOutput, MB_OK, kKeyFile);
+    // Also through the home folder, before any password check.
+    const vantrel_test::ScopedEnv home("HOME", Cwd().c_str());
+    OwnKey("~/x.key.d/out.csr", "ab", "cd");
+    ExpectRefused(kKeyIsOutput, MB_OK, kKeyFile);
     EXPECT_EQ(ReadBytes("x.key.d/out.csr"), "an earlier request");
+}
+
+// A folder, FIFO or device is neither a key to load nor a place where Finish can save a new
+// key: the name is refused before anything is asked or written.
+TEST_F(KeyInformationDlgTest, NewKeyNamedLikeAFolderFifoOrDeviceIsRefused)
+{
+    std::filesystem::create_directory("folder.key");
+    ASSERT_EQ(mkfifo("fifo.key", 0600), 0);
+    std::filesystem::create_symlink("folder.key", "to-folder.key");
+    std::filesystem::create_symlink("/dev/null", "device.key");
+    const vantrel_test::Deadline deadline;
+    for (const char* name : {"folder", "folder.key", "fifo", "to-folder", "device"}) {
+        SCOPED_TRACE(name);
+        OwnKey(name, "ab", "cd"); // the name comes before the passwords
+        ExpectRefused(kKeyNotAFile, MB_OK, kKeyFile);
+        OwnKey(name, "abcd", "abcd");
+        ExpectRefused(kKeyNotAFile, MB_OK, kKeyFile);
+        EXPECT_FALSE(m_record.GetKeyExists());
+    }
+    EXPECT_TRUE(std::filesystem::is_empty("folder.key"));
+    EXPECT_TRUE(std::filesystem::is_fifo("fifo.key"));
+    EXPECT_STREQ(m_record.GetKeyFile(), "");
+
+    // A link to nowhere yet is a place for a new key.
+    std::filesystem::create_symlink("nowhere.key", "dangling.key");
+    OwnKey("dangling", "abcd", "abcd");
+    ExpectValid();
+}
+
+// The record holds 1023 characters a name: a field whose name grows past that (through the
+// working folder, the home folder or ".key") is refused with the focus on it.
+TEST_F(KeyInformationDlgTest, PathsOverTheRecordsSizeAreRefused)
+{
+    const vantrel_test::ScopedEnv home("HOME", Cwd().c_str());
+    WriteBytes("cert.pem", "certificate bytes");
+    WriteBytes("acs.key", "key bytes");
+    const std::string fits(1023 - Cwd().size() - 1 - 4, 'k'); // plus "/" and ".key"
+    const std::string overLong = "~/" + std::string(1020, 'n');
+
+    OwnKey(overLong, "abcd", "abcd");
+    ExpectRefused(kPathTooLong, MB_OK, kKeyFile);
+    OwnKey(fits + "k", "abcd", "abcd");
+    ExpectRefused(kPathTooLong, MB_OK, kKeyFile);
+    OwnKey(fits, "abcd", "abcd");
+    ExpectValid(); // a name of exactly the record's size
+
+    Click(kYes);
+    Set(kAcsCert, overLong);
+    Set(kAcsKey, "acs");
+    ExpectRefused(kPathTooLong, MB_OK, kAcsCert);
+    Set(kAcsCert, "cert.pem");
+    Set(kAcsKey, overLong);
+    ExpectRefused(kPathTooLong, MB_OK, kAcsKey);
+}
+
+// "~/" is the home folder in all three names, tested, stored and made there on Next and on
+// Back; no folder named "~" appears in the working folder.
+TEST_F(KeyInformationDlgTest, LeadingTildeIsTheHomeFolderInEveryName)
+{
+    // The home folder lies beside the working directory, so no "~" folder can hide in it.
+    const std::string home = Cwd() + "/home";
+    std::filesystem::create_directories(home + "/certs");
+    std::filesystem::create_directories(home + "/keys");
+    WriteBytes(home + "/certs/acs.pem", "certificate bytes");
+    WriteBytes(home + "/keys/acs.key", "key bytes");
+    WriteBytes(home + "/keys/own.key", "key bytes");
+    const vantrel_test::ScopedEnv homeVariable("HOME", home.c_str());
+
+    // Next with an ACS Publisher ID: both files are found in the home folder.
+    Set(kAcsCert, " ~/certs/acs.pem");
+    Set(kAcsKey, "~/keys/acs");
+    Set(kKeyFile, "~/unchosen/k");
+    ASSERT_TRUE(Next(m_page));
+    EXPECT_EQ(m_record.GetAcsCertFile(), home + "/certs/acs.pem");
+    EXPECT_EQ(m_record.GetAcsKeyFile(), home + "/keys/acs.key");
+    EXPECT_EQ(m_record.GetKeyFile(), home + "/unchosen/k.key");
+    EXPECT_EQ(Text(kAcsKey), "~/keys/acs.key"); // the field keeps the typed form
+
+    // An existing own key in the home folder: no verify password, and its password is kept.
+    OwnKey("~/keys/own", "pw");
+    EXPECT_FALSE(Visible(kVerify));
+    EXPECT_TRUE(m_record.GetKeyExists());
+    ASSERT_TRUE(Next(m_page));
+    EXPECT_EQ(m_record.GetKeyFile(), home + "/keys/own.key");
+    EXPECT_STREQ(m_record.GetKeyPassword(), "pw");
+
+    // A new own key: its folder is made in the home folder.
+    OwnKey("~/new/mine", "abcd", "abcd");
+    EXPECT_TRUE(Visible(kVerify));
+    ASSERT_TRUE(Next(m_page));
+    EXPECT_TRUE(std::filesystem::is_directory(home + "/new"));
+    EXPECT_EQ(m_record.GetKeyFile(), home + "/new/mine.key");
+
+    // Back stores all three unchecked and makes their folders in the home folder too.
+    Set(kKeyFile, "~/back/k");
+    Set(kAcsCert, "~/back-cert/c.pem");
+    Set(kAcsKey, "~/back-acs/a");
+    m_page->SaveToRequestData();
+    EXPECT_EQ(m_record.GetKeyFile(), home + "/back/k.key");
+    EXPECT_EQ(m_record.GetAcsCertFile(), home + "/back-cert/c.pem");
+    EXPECT_EQ(m_record.GetAcsKeyFile(), home + "/back-acs/a.key");
+    for (const char* folder : {"/back", "/back-cert", "/back-acs"})
+        EXPECT_TRUE(std::filesystem::is_directory(home + folder)) << folder;
+
+    EXPECT_TRUE(m_ui.Messages().empty());
+    EXPECT_FALSE(std::filesystem::exists("~"));
 }
 
 struct SavedName {

@@ -35,6 +35,12 @@ enum : int {
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
+// The messages of a certificate that cannot be used, as the user reads them.
+constexpr const char* kBadSubject = "Error when parsing ACS Pub ID Distinguished Name.";
+constexpr const char* kExpired = "ACS Publisher ID has expired.";
+constexpr const char* kParseFailedBefore =
+    "Cannot continue due to previous ACS Pub ID parse failure. ";
+
 struct Attribute {
     int nid;
     std::string value;
@@ -234,9 +240,16 @@ TEST_F(PersonalDlgTest, ChecksInOrderWithTheirFocus)
     };
     const Case cases[] = {
         {nullptr, "Bavaria", "Acme", "Select a country from combo box", kCountry},
+        {nullptr, "", "", "Select a country from combo box", kCountry}, // all three missing
         {"GERMANY", "", "Acme", "Enter State", kState},
         {"GERMANY", " \t ", "Acme", "Enter State", kState},
+        {"GERMANY", "", "", "Enter State", kState},          // the State before the Company
+        {"GERMANY", "", "\xC3\x96y", "Enter State", kState}, // before the text check
         {"GERMANY", "Bavaria", "  ", "Enter Organization", kCompany},
+        {"GERMANY", "Bavaria\t", "", "Enter Organization", kCompany},
+        // A certificate that could not be read stops the page before any field is checked;
+        // the focus stays.
+        {nullptr, "", "Not available", kParseFailedBefore, kCity},
         {"GERMANY", " Bavaria ", "Acme", nullptr, 0},
     };
     for (const Case& c : cases) {
@@ -312,8 +325,7 @@ TEST_F(PersonalDlgTest, CompanyNotAvailableStopsNextAndBackSavesNothing)
     m_page->SetFocus(kCity);
     const Entries before = Section();
     EXPECT_EQ(m_page->ValidatePage(), 0);
-    ASSERT_NO_FATAL_FAILURE(
-        ExpectOneMessage("Cannot continue due to previous ACS Pub ID parse failure. ", "Error"));
+    ASSERT_NO_FATAL_FAILURE(ExpectOneMessage(kParseFailedBefore, "Error"));
     EXPECT_TRUE(m_page->HasFocus(kCity));
     EXPECT_EQ(m_page->SaveToStore(), 0);
     EXPECT_EQ(Section(), before);
@@ -467,32 +479,32 @@ TEST_F(PersonalDlgTest, AcsCertificateSubjectsThatCannotBeUsed)
         std::vector<Attribute> subject;
         long notBefore;
         long notAfter;
-        int message; // 0: accepted
+        const char* message; // nullptr: accepted
     };
     std::vector<Attribute> withEmail = kFullSubject;
     withEmail.push_back({NID_pkcs9_emailAddress, "dev@acme.example"});
     const std::vector<Case> cases = {
-        {"e-mail attribute", withEmail, -3600, 86400, 203},
-        {"expired", kFullSubject, -7200, -3600, 205},
-        {"expired with e-mail", withEmail, -7200, -3600, 205},
-        {"not yet valid", kFullSubject, 86400, 2 * 86400, 0},
-        {"line break", {{NID_commonName, "acme\nCN=evil"}}, -3600, 86400, 203},
-        {"value with CN=", {{NID_organizationName, "Acme, CN=evil"}}, -3600, 86400, 0},
-        {"byte from 128", {{NID_localityName, "M\xC3\xBCnchen"}}, -3600, 86400, 203},
-        {"control character", {{NID_commonName, "a\tb"}}, -3600, 86400, 203},
-        {"dotted attribute", {{NID_serialNumber, "123"}}, -3600, 86400, 203},
+        {"e-mail attribute", withEmail, -3600, 86400, kBadSubject},
+        {"expired", kFullSubject, -7200, -3600, kExpired},
+        {"expired with e-mail", withEmail, -7200, -3600, kExpired},
+        {"not yet valid", kFullSubject, 86400, 2 * 86400, nullptr},
+        {"line break", {{NID_commonName, "acme\nCN=evil"}}, -3600, 86400, kBadSubject},
+        {"value with CN=", {{NID_organizationName, "Acme, CN=evil"}}, -3600, 86400, nullptr},
+        {"byte from 128", {{NID_localityName, "M\xC3\xBCnchen"}}, -3600, 86400, kBadSubject},
+        {"control character", {{NID_commonName, "a\tb"}}, -3600, 86400, kBadSubject},
+        {"dotted attribute", {{NID_serialNumber, "123"}}, -3600, 86400, kBadSubject},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         m_ui.Clear();
         WriteCertificate("acs.pem", c.subject, c.notBefore, c.notAfter);
         EnterWithCertificate("acs.pem");
-        if (c.message == 0) {
+        if (c.message == nullptr) {
             EXPECT_TRUE(m_ui.Messages().empty());
             EXPECT_NE(Text(kCompany), "Not available");
             continue;
         }
-        ASSERT_NO_FATAL_FAILURE(ExpectOneMessage(resources::LoadString(c.message), "Error", MB_OK));
+        ASSERT_NO_FATAL_FAILURE(ExpectOneMessage(c.message, "Error", MB_OK));
         for (int id : {kState, kCity, kCompany, kDivision, kCommonName})
             EXPECT_EQ(Text(id), "Not available") << id;
         EXPECT_EQ(Countries()->GetCount(), 0);
@@ -526,8 +538,19 @@ TEST_F(PersonalDlgTest, AcsFilesThatCannotBeReadShowNotAvailableAndStopNext)
     WriteBytes("empty.cer", "");
     WriteBytes("damaged.cer", "-----BEGIN CERTIFICATE-----\nnot base64 at all\n"
                               "-----END CERTIFICATE-----\n");
-    const std::pair<const char*, int> cases[] = {
-        {"missing.cer", 199}, {"empty.cer", 200}, {"damaged.cer", 201}};
+    const std::pair<const char*, const char*> cases[] = {
+        {"missing.cer", "Failed to open ACS Pub ID file. Either it does not exist or is open by "
+                        "another application."},
+        {"empty.cer", "Corrupted ACS Pub ID supplied."},
+        {"damaged.cer",
+         "Error whilst reading ACS Publisher ID. The reason for the error could be:\n\n"
+         "1. The ACS Publisher ID has expired.\n2. The certificate is corrupted.\n\n"
+         "Confirm the above by clicking on the ACS Publisher ID certificate itself.\n\n"
+         "3. Either the file does not exist or is open by another application.\n"
+         "4. The ACS Publisher ID is in the wrong format.\n"
+         "5. If your ACS Publisher ID is in BASE64 CER format, ensure that there are\n"
+         "    no empty lines by viewing the certificate using a simple editor.\n\n"
+         "Go back to Step 2 and reselect a valid ACS Publisher ID."}};
     for (const auto& [file, message] : cases) {
         SCOPED_TRACE(file);
         m_ui.Clear();
@@ -539,7 +562,7 @@ TEST_F(PersonalDlgTest, AcsFilesThatCannotBeReadShowNotAvailableAndStopNext)
         m_page->hide();
         EnterWithCertificate(file);
         m_ui.onMessage = nullptr;
-        ASSERT_NO_FATAL_FAILURE(ExpectOneMessage(resources::LoadString(message), "Error"));
+        ASSERT_NO_FATAL_FAILURE(ExpectOneMessage(message, "Error"));
         EXPECT_TRUE(shownUnderMessage);
         EXPECT_FALSE(m_page->isVisible()); // the frame shows it as on every entry
         for (int id : {kState, kCity, kCompany, kDivision, kCommonName})
@@ -548,7 +571,7 @@ TEST_F(PersonalDlgTest, AcsFilesThatCannotBeReadShowNotAvailableAndStopNext)
         EXPECT_FALSE(m_page->IsWindowEnabled(kCountry));
         m_ui.Clear();
         EXPECT_EQ(m_page->ValidatePage(), 0);
-        ASSERT_NO_FATAL_FAILURE(ExpectOneMessage(resources::LoadString(198)));
+        ASSERT_NO_FATAL_FAILURE(ExpectOneMessage(kParseFailedBefore));
         m_page->SaveToStore();
         EXPECT_EQ(Section(), (Entries{{"C", "DE"}, {"ST", "Bavaria"}, {"O", "Acme"}, {"CN", "x"}}));
     }

@@ -39,6 +39,12 @@ using imei_test::MakeImeiList;
 using imei_test::Texts;
 using vantrel_test::Bits;
 
+// The warning of more than 1000 IMEIs, as the user reads it.
+constexpr const char* kImeiLimit1000 =
+    "Only 1000 IMEIs are allowed when 'Enable Phone Manufacturer Caps/unlimited IMEIs' "
+    "check-box is unchecked. Edit IMEI list before proceeding. Note that additional "
+    "capabilities will be automatically removed from the capability selection list.\n";
+
 std::vector<std::string> Unhighlighted(const CListBox* list)
 {
     std::vector<std::string> texts;
@@ -229,7 +235,7 @@ TEST_F(CertExtensionTest, LaterEntriesWarnAboutListsOverTheLimit)
     SetKey(oids::kImeiList, MakeImeiList(1001));
     page.OnEnterPage();
     ASSERT_EQ(ui.Messages().size(), 1u);
-    EXPECT_EQ(ui.Messages()[0].text, resources::LoadString(210));
+    EXPECT_EQ(ui.Messages()[0].text, kImeiLimit1000);
     EXPECT_EQ(ui.Messages()[0].caption, "Warning");
 
     ui.Clear();
@@ -270,7 +276,7 @@ TEST_F(CertExtensionTest, ManufacturerBoxOffersEverythingAndTakesTcbAwayAgain)
     theImeiList = MakeImeiList(1001);
     ClickBox(page);
     ASSERT_EQ(ui.Messages().size(), 1u);
-    EXPECT_EQ(ui.Messages()[0].text, resources::LoadString(210));
+    EXPECT_EQ(ui.Messages()[0].text, kImeiLimit1000);
     EXPECT_EQ(ui.Messages()[0].caption, "Warning");
     EXPECT_FALSE(page.IsDlgButtonChecked(Page::IDC_MANUFACTURER_CAPS));
     EXPECT_FALSE(record.GetManufacturerCaps());
@@ -355,7 +361,7 @@ TEST_F(CertExtensionTest, ValidatePageChecksListLimitsAndSelectionInOrder)
         {"", false, "Atleast 1 IMEI is required.", "Error", MB_OK},
         {" \t ", false, "Atleast 1 IMEI is required.", "Error", MB_OK},
         {MakeImeiList(2), false, resources::LoadString(209), "Warning", MB_ICONEXCLAMATION},
-        {MakeImeiList(1001), true, resources::LoadString(210), "Warning", MB_ICONEXCLAMATION},
+        {MakeImeiList(1001), true, kImeiLimit1000, "Warning", MB_ICONEXCLAMATION},
         {MakeImeiList(1000), true, "Atleast one capability should be selected", "Error",
          MB_ICONEXCLAMATION},
     };

@@ -46,6 +46,13 @@ constexpr const char* kCapsKey = oids::kCapabilities;
 constexpr const char* kPassPhrase = "S3cret-Phrase";
 constexpr const char* kAcsPassPhrase = "Acs-Phrase-77";
 constexpr const char* kImei = "123456789012345";
+// Finish's failures as the user reads them.
+constexpr const char* kRequestProblems =
+    "Sorry, there were problems processing your Orvanta Developer Certificate Request file";
+constexpr const char* kAcsFailed =
+    "Failed to use the ACS Pub ID to file the certificate request. Check if the ACS is valid and "
+    "if it exists or open by another application.";
+constexpr const char* kContentsNotFound = "Sorry, Certificate contents file not found!!";
 
 const std::string& Text(int id)
 {
@@ -469,7 +476,7 @@ TEST_F(ConfirmDlgTest, AnswersThatCouldNotBeSavedAreNotGenerated)
     WriteBytes(Dir() / "SSLStoreDefault.txt", saved);
 
     EXPECT_EQ(Page().ValidatePage(), 0);
-    EXPECT_EQ(Result(), Text(178));
+    EXPECT_EQ(Result(), kRequestProblems);
     EXPECT_FALSE(CheckBoxEnabled());
     EXPECT_FALSE(Exists("req.csr"));
     EXPECT_FALSE(Exists("dev.key"));
@@ -488,7 +495,7 @@ TEST_F(ConfirmDlgTest, FailuresOfFinish)
         const char* name;
         bool acs;
         std::function<void()> inject; // after entering the page
-        int message;
+        const char* message;
         bool checkBoxEnabled;
         bool csrStays;
         std::string logLine;
@@ -496,15 +503,15 @@ TEST_F(ConfirmDlgTest, FailuresOfFinish)
     };
     const Case cases[] = {
         {"R: template file removed", false,
-         [&] { std::filesystem::remove(Dir() / "SSLStoreDefault.txt"); }, 178, false, false,
-         "config file does not exist or loading of config falied", [&] { Enter(); }},
+         [&] { std::filesystem::remove(Dir() / "SSLStoreDefault.txt"); }, kRequestProblems, false,
+         false, "config file does not exist or loading of config falied", [&] { Enter(); }},
         {"G: request folder gone", false,
          [&] {
              std::filesystem::create_directory(Dir() / "out");
              record.SetCsrPath((dir + "/out/req.csr").c_str());
              std::filesystem::remove(Dir() / "out");
          },
-         178, false, false, "CSR Gen Failed",
+         kRequestProblems, false, false, "CSR Gen Failed",
          [&] { std::filesystem::create_directory(Dir() / "out"); }},
         {"G: wrong pass phrase of an existing key", false,
          [&] {
@@ -512,27 +519,28 @@ TEST_F(ConfirmDlgTest, FailuresOfFinish)
                                          "/dev.key 1024")
                              .first == 0);
          },
-         178, false, false, "CSR Gen Failed", [&] { record.SetKeyPassword("other"); }},
+         kRequestProblems, false, false, "CSR Gen Failed", [&] { record.SetKeyPassword("other"); }},
         {"A: certificate unreadable", true,
-         [&] { WriteBytes(Dir() / "acs.cer", "not a certificate"); }, 204, true, false,
+         [&] { WriteBytes(Dir() / "acs.cer", "not a certificate"); }, kAcsFailed, true, false,
          "Failed to append ACS to .csr",
          [&] { step5_test::WriteAcsIdentity(dir + "/acs.cer", dir + "/acs.key", kAcsPassPhrase); }},
         {"A: key not the certificate's", true,
          [&] {
              step5_test::WriteAcsIdentity(dir + "/other.cer", dir + "/acs.key", kAcsPassPhrase);
          },
-         204, true, false, "Failed to append ACS to .csr",
+         kAcsFailed, true, false, "Failed to append ACS to .csr",
          [&] {
              std::filesystem::copy_file(Dir() / "other.cer", Dir() / "acs.cer",
                                         std::filesystem::copy_options::overwrite_existing);
          }},
         {"P: contents path unwritable", false,
-         [&] { std::filesystem::create_directory(Dir() / "CsrContents.txt"); }, 178, false, true,
+         [&] { std::filesystem::create_directory(Dir() / "CsrContents.txt"); }, kRequestProblems,
+         false, true,
          "Error opening a file to write" + std::string(36, ' ') +
              "the content of certificate request!",
          [&] { std::filesystem::remove(Dir() / "CsrContents.txt"); }},
-        {"O: contents file not reopenable", false, [&] { page->failReopen = true; }, 176, true,
-         true, "CSR Gen Complete", [&] { page->failReopen = false; }},
+        {"O: contents file not reopenable", false, [&] { page->failReopen = true; },
+         kContentsNotFound, true, true, "CSR Gen Complete", [&] { page->failReopen = false; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -546,7 +554,7 @@ TEST_F(ConfirmDlgTest, FailuresOfFinish)
         c.inject();
 
         EXPECT_EQ(Page().ValidatePage(), 0);
-        EXPECT_EQ(Result(), Text(c.message));
+        EXPECT_EQ(Result(), c.message);
         EXPECT_EQ(CheckBoxEnabled(), c.checkBoxEnabled);
         EXPECT_EQ(Exists("req.csr") || Exists("out/req.csr"), c.csrStays);
         EXPECT_TRUE(Contains(LogTexts(), c.logLine)) << c.logLine;
@@ -613,7 +621,7 @@ TEST_F(ConfirmDlgTest, AcsMismatchKeepsAnEarlierRequestOfTheSameName)
     ui.Clear();
     Enter();
     EXPECT_EQ(Page().ValidatePage(), 0);
-    EXPECT_EQ(Result(), Text(204));
+    EXPECT_EQ(Result(), kAcsFailed);
     EXPECT_TRUE(CheckBoxEnabled());
     EXPECT_EQ(ReadBytes(Csr()), earlier);
     EXPECT_TRUE(Contains(LogTexts(), "Failed to append ACS to .csr"));
@@ -666,7 +674,7 @@ TEST_F(ConfirmDlgTest, OutputsNeverReplaceInputs)
         const std::string keptBefore = c.kept.empty() ? "" : ReadBytes(Dir() / c.kept);
         Enter();
         EXPECT_EQ(Page().ValidatePage(), 0);
-        EXPECT_EQ(Result(), Text(178));
+        EXPECT_EQ(Result(), kRequestProblems);
         EXPECT_FALSE(Exists("req.csr"));
         if (!c.kept.empty()) {
             EXPECT_EQ(ReadBytes(Dir() / c.kept), keptBefore);
@@ -685,7 +693,7 @@ TEST_F(ConfirmDlgTest, SubjectValueThatCannotBeEncodedFailsFinish)
     SetValue("[req_distinguished_name]", "O", "Acme \xC3\x96y");
     Enter();
     EXPECT_EQ(Page().ValidatePage(), 0);
-    EXPECT_EQ(Result(), Text(178));
+    EXPECT_EQ(Result(), kRequestProblems);
     EXPECT_FALSE(CheckBoxEnabled());
     EXPECT_FALSE(Exists("req.csr"));
     const auto log = LogTexts();
@@ -724,7 +732,7 @@ TEST_F(ConfirmDlgTest, FullDiskDuringFinish)
             const vantrel_test::ScopedFileSizeLimit fullDisk(c.limit);
             EXPECT_EQ(Page().ValidatePage(), 0);
         }
-        EXPECT_EQ(Result(), Text(178));
+        EXPECT_EQ(Result(), kRequestProblems);
         EXPECT_FALSE(CheckBoxEnabled());
         EXPECT_EQ(Exists("req.csr"), c.csrStays);
         if (c.csrStays) {

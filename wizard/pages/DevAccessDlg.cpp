@@ -120,43 +120,47 @@ void CDevAccessDlg::EnsureCsrExtension(std::string& fileName)
         fileName += ".csr";
 }
 
-bool CDevAccessDlg::ResolveOutputPaths(const std::string& typed, OutputPaths& paths)
+int CDevAccessDlg::ResolveOutputPaths(const std::string& typed, OutputPaths& paths)
 {
     const std::string name = platform::ExpandHomeFolder(TrimWhite(typed));
     const std::size_t slash = name.rfind('/');
     // A name with an empty folder part ("/x") would put the file into the root folder.
     if (name.empty() || slash == 0)
-        return false;
+        return IDS_SELECT_OUTPUT;
     std::string fileName = slash == std::string::npos ? name : name.substr(slash + 1);
     // Only the file name counts for the extension rules: a folder such as "my.csr.d" must
     // neither stop ".csr" from being appended nor take the ".cnf" file's place.
     if (fileName.empty() || fileName.rfind('.') == 0)
-        return false;
+        return IDS_SELECT_OUTPUT;
     EnsureCsrExtension(fileName);
 
     // A relative name without a known working directory has no place to go.
     const std::optional<std::string> absolute = platform::AbsolutePath(name);
     if (!absolute)
-        return false;
+        return IDS_SELECT_OUTPUT;
     const std::string folder = absolute->substr(0, absolute->rfind('/'));
     if (folder.size() + 1 + fileName.size() > CRequestData::kBufferSize - 1)
-        return false;
+        return IDS_OUTPUT_PATH_TOO_LONG;
     const std::string shortFolder = EnsureShortFolder(folder);
     if (shortFolder.empty())
-        return false;
+        return IDS_OUTPUT_FOLDER_FAILED;
     paths.csr = shortFolder + "/" + fileName;
     if (paths.csr.size() > CRequestData::kBufferSize - 1)
-        return false;
+        return IDS_OUTPUT_PATH_TOO_LONG;
     paths.cnf = paths.csr.substr(0, paths.csr.rfind('.')) + ".cnf";
-    return true;
+    // Finish saves both files whole over whatever file stands there; a folder, FIFO or device
+    // cannot be replaced, and finding that out at Finish would come after the new key.
+    if (platform::IsNonFileItem(paths.csr) || platform::IsNonFileItem(paths.cnf))
+        return IDS_OUTPUT_NOT_A_FILE;
+    return 0;
 }
 
 int CDevAccessDlg::ValidateOutputFile()
 {
     m_strOutputFile = TrimWhite(GetDlgItemText(IDC_OUTPUT_FILE));
     OutputPaths paths;
-    if (!ResolveOutputPaths(m_strOutputFile, paths)) {
-        ShowError(this, IDS_SELECT_OUTPUT);
+    if (const int refusal = ResolveOutputPaths(m_strOutputFile, paths); refusal != 0) {
+        ShowError(this, refusal);
         SetFocus(IDC_OUTPUT_FILE);
         return 0;
     }
@@ -167,7 +171,7 @@ int CDevAccessDlg::ValidateOutputFile()
 int CDevAccessDlg::SaveOutputFile()
 {
     OutputPaths paths;
-    if (!ResolveOutputPaths(GetDlgItemText(IDC_OUTPUT_FILE), paths))
+    if (ResolveOutputPaths(GetDlgItemText(IDC_OUTPUT_FILE), paths) != 0)
         return 0;
     m_strOutputFile = paths.csr;
     if (GetRequestData() != nullptr) {

@@ -36,8 +36,10 @@ private:
         std::string cnf;
     };
     // The absolute request and configuration paths for a typed name, with the request's
-    // folder created; false when the name cannot give paths the record can hold.
-    static bool ResolveOutputPaths(const std::string& typed, OutputPaths& paths);
+    // folder created. 0 when they can be written, else the id of the message that tells why
+    // not: the name does not name a file, its folder cannot be made, a path does not fit the
+    // record, or a folder or another item that is not a file stands at one of the paths.
+    static int ResolveOutputPaths(const std::string& typed, OutputPaths& paths);
     void PlaceLinks() override;
 
     std::string m_strOutputFile;

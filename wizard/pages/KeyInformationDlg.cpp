@@ -291,6 +291,16 @@ std::string CKeyInformationDlg::KeyFileName(const std::string& typed)
     return name;
 }
 
+std::string CKeyInformationDlg::FilePath(const std::string& typed, bool keyFile)
+{
+    return platform::ExpandHomeFolder(keyFile ? KeyFileName(typed) : TrimWhite(typed));
+}
+
+std::string CKeyInformationDlg::FieldPath(int fieldId) const
+{
+    return FilePath(GetDlgItemText(fieldId), fieldId != IDC_ACS_CERT);
+}
+
 bool CKeyInformationDlg::CheckKeyFileExists(const std::string& keyFile)
 {
     const bool exists = IsFileNonEmpty(keyFile.c_str());
@@ -325,7 +335,7 @@ void CKeyInformationDlg::OnKeyFileChange()
         if (GetRequestData() != nullptr)
             GetRequestData()->SetKeyExists(false);
     } else {
-        exists = CheckKeyFileExists(KeyFileName(typed));
+        exists = CheckKeyFileExists(FilePath(typed, true));
     }
     const bool acs = HasAcsPubId();
     if (exists || empty) {
@@ -438,15 +448,20 @@ bool CKeyInformationDlg::IsOutputFile(const std::string& absoluteName) const
     return false;
 }
 
-bool CKeyInformationDlg::CheckUsablePath(int fieldId, const std::string& name, int messageId)
+bool CKeyInformationDlg::CheckUsablePath(int fieldId, const std::string& name, int selectId,
+                                         int outputId)
 {
     // The stored name is absolute and must fit the record (a name that cannot be made
     // absolute is refused); the request's own output files would overwrite the key or
     // certificate that is read or written here.
     const std::optional<std::string> absolute = platform::AbsolutePath(name);
-    if (absolute && absolute->size() <= CRequestData::kBufferSize - 1 && !IsOutputFile(*absolute))
-        return true;
-    return RejectField(fieldId, messageId);
+    if (!absolute)
+        return RejectField(fieldId, selectId);
+    if (absolute->size() > CRequestData::kBufferSize - 1)
+        return RejectField(fieldId, IDS_FILE_PATH_TOO_LONG);
+    if (IsOutputFile(*absolute))
+        return RejectField(fieldId, outputId);
+    return true;
 }
 
 bool CKeyInformationDlg::CheckPasswordLength(int fieldId, std::size_t length, int messageId)
@@ -461,16 +476,16 @@ int CKeyInformationDlg::ValidateAcsFields()
 {
     if (!CheckFileField(IDC_ACS_CERT, IDS_SELECT_ACS_CERT))
         return 0;
-    const std::string certificate = TrimWhite(GetDlgItemText(IDC_ACS_CERT));
-    if (!CheckUsablePath(IDC_ACS_CERT, certificate, IDS_SELECT_ACS_CERT))
+    const std::string certificate = FieldPath(IDC_ACS_CERT);
+    if (!CheckUsablePath(IDC_ACS_CERT, certificate, IDS_SELECT_ACS_CERT, IDS_ACS_CERT_IS_OUTPUT))
         return 0;
     // A folder, a FIFO or a device is no certificate or key: it counts as missing.
     if (!platform::IsReadableFile(certificate))
         return RejectField(IDC_ACS_CERT, IDS_ACS_CERT_MISSING, 0, FocusOrder::BeforeMessage);
     if (!CheckFileField(IDC_ACS_KEY, IDS_SELECT_ACS_KEY))
         return 0;
-    const std::string key = KeyFileName(GetDlgItemText(IDC_ACS_KEY));
-    if (!CheckUsablePath(IDC_ACS_KEY, key, IDS_SELECT_ACS_KEY))
+    const std::string key = FieldPath(IDC_ACS_KEY);
+    if (!CheckUsablePath(IDC_ACS_KEY, key, IDS_SELECT_ACS_KEY, IDS_ACS_KEY_IS_OUTPUT))
         return 0;
     if (!platform::IsReadableFile(key))
         return RejectField(IDC_ACS_KEY, IDS_ACS_KEY_MISSING, 0, FocusOrder::BeforeMessage);
@@ -487,9 +502,12 @@ int CKeyInformationDlg::ValidateKeyFields()
 {
     if (!CheckFileField(IDC_KEY_FILE, IDS_SELECT_KEY_FILE))
         return 0;
-    const std::string key = KeyFileName(GetDlgItemText(IDC_KEY_FILE));
-    if (!CheckUsablePath(IDC_KEY_FILE, key, IDS_SELECT_KEY_FILE))
+    const std::string key = FieldPath(IDC_KEY_FILE);
+    if (!CheckUsablePath(IDC_KEY_FILE, key, IDS_SELECT_KEY_FILE, IDS_KEY_IS_OUTPUT))
         return 0;
+    // A folder, FIFO or device is neither a key to load nor a place a new key can be saved.
+    if (platform::IsNonFileItem(key))
+        return RejectField(IDC_KEY_FILE, IDS_KEY_NOT_A_FILE);
     // The file may have come or gone since the field last changed: the rows must show the
     // state that is checked, so that a new key always has its password verified.
     OnKeyFileChange();
@@ -511,7 +529,7 @@ int CKeyInformationDlg::ValidateKeyFields()
     // The new key is written at Finish: its folder must exist by then.
     std::string place = key;
     if (!MakeShortPath(place))
-        return RejectField(IDC_KEY_FILE, IDS_SELECT_KEY_FILE);
+        return RejectField(IDC_KEY_FILE, IDS_KEY_FOLDER_FAILED);
     return 1;
 }
 
@@ -522,17 +540,17 @@ int CKeyInformationDlg::ValidateFields()
 
 std::string CKeyInformationDlg::SaveFileField(int fieldId, bool keyFile)
 {
-    std::string name = TrimWhite(GetDlgItemText(fieldId));
-    if (name.empty())
+    const std::string typed = TrimWhite(GetDlgItemText(fieldId));
+    if (typed.empty())
         return {};
     if (keyFile) {
-        // The field shows the name that is stored.
-        const std::string named = KeyFileName(name);
-        if (named != name)
+        // The field shows the name that is stored, in its typed form.
+        const std::string named = KeyFileName(typed);
+        if (named != typed)
             SetDlgItemText(fieldId, named);
-        name = named;
     }
-    // A folder that cannot be made keeps its typed form: the file is then not found or
+    std::string name = FilePath(typed, keyFile);
+    // A folder that cannot be made keeps the name as it is: the file is then not found or
     // not written at Finish, but never put into another folder.
     MakeShortPath(name);
     // A name the record cannot hold whole is not stored at all, rather than cut into
@@ -552,7 +570,7 @@ int CKeyInformationDlg::SaveToRequestData()
         const CSecretText verify(GetDlgItemText(IDC_VERIFY));
         const std::string keyText = GetDlgItemText(IDC_KEY_FILE);
         const bool existing =
-            !TrimWhite(keyText).empty() && IsFileNonEmpty(KeyFileName(keyText).c_str());
+            !TrimWhite(keyText).empty() && IsFileNonEmpty(FilePath(keyText, true).c_str());
         bool keepPassword = false;
         if (existing)
             keepPassword = !IsDlgButtonChecked(IDC_KEY_NO_PASSWORD);

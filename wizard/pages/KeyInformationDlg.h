@@ -33,9 +33,13 @@ public:
     void OnAcsNoPassword();
     void OnKeyNoPassword();
 
-    // A key file name as the page tests and stores it: trimmed, with ".key" appended when it
-    // holds no ".key" (letter case counts).
+    // A key file name as the field shows it after a save: trimmed, with ".key" appended when
+    // it holds no ".key" (letter case counts).
     static std::string KeyFileName(const std::string& typed);
+    // The file a field's text names, as the page tests and stores it: trimmed, a key file's
+    // name completed by KeyFileName (on the text as typed), and a leading "~/" read as the
+    // home folder.
+    static std::string FilePath(const std::string& typed, bool keyFile);
     // True when the key file names a key to load: it opens and is not empty (an empty file
     // will receive a new key). Sets the record's key-exists flag.
     bool CheckKeyFileExists(const std::string& keyFile);
@@ -51,9 +55,10 @@ private:
     // The name check of a file field: the trimmed text is not empty and is not only an
     // extension. Shows `messageId` and focuses the field on failure.
     bool CheckFileField(int fieldId, int messageId);
-    // False, after `messageId` with the focus on the field, when the name cannot be stored or
-    // is one of the request's output files.
-    bool CheckUsablePath(int fieldId, const std::string& name, int messageId);
+    // False, with the focus on the field, when the name cannot be stored (after `selectId`
+    // when it cannot be made absolute, or the path-too-long text) or is one of the request's
+    // output files (after `outputId`).
+    bool CheckUsablePath(int fieldId, const std::string& name, int selectId, int outputId);
     // False, after `messageId` with the focus on the field, when a password of `length`
     // bytes does not fit the record.
     bool CheckPasswordLength(int fieldId, std::size_t length, int messageId);
@@ -65,6 +70,8 @@ private:
     bool IsOutputFile(const std::string& absoluteName) const;
     int ValidateAcsFields();
     int ValidateKeyFields();
+    // FilePath of the field's text; the certificate's field holds no key file.
+    std::string FieldPath(int fieldId) const;
     // The field's name resolved and stored the way SaveToRequestData stores it.
     std::string SaveFileField(int fieldId, bool keyFile);
     void BrowseInto(int fieldId, int extensionId, int initialNameId, int filterId);
