@@ -88,8 +88,8 @@ public:
     }
 };
 
-// One item of a Windows filter list: its patterns (";" between them) in Qt's form, where
-// "*.*" (every file on Windows) becomes "*" (Qt's "*.*" needs a dot in the name).
+// One name|pattern pair of a filter list: its patterns (";" between them) in Qt's form, where
+// "*.*" (every file) becomes "*" (Qt's "*.*" needs a dot in the name).
 struct NameFilter {
     QString label; // "name (a b)"
     QStringList patterns;
@@ -103,7 +103,7 @@ NameFilter MakeNameFilter(const QString& name, const QString& pattern)
         filter.patterns.append(one == u"*.*" ? QStringLiteral("*") : one);
     }
     QString label = name.trimmed();
-    // The Windows name usually repeats its patterns in brackets; show them once.
+    // The name usually repeats its patterns in brackets; show them once.
     const QString repeated = u'(' + pattern.trimmed() + u')';
     if (label.endsWith(repeated))
         label.chop(repeated.size());

@@ -1,4 +1,4 @@
-// A top-level dialog built from a control table, whose keys work as in a Windows dialog:
+// A top-level dialog built from a control table, with the dialog keys of the whole program:
 // Enter on a focused push button presses it, any other Enter runs OnOK, and Esc runs
 // OnCancel.
 #pragma once
