@@ -2,6 +2,7 @@
 // them.
 #include "platform/ui/Ui.h"
 
+#include "platform/ui/FocusReturn.h"
 #include "platform/ui/QtText.h"
 
 #include <QCursor>
@@ -62,6 +63,8 @@ public:
     int Show(QWidget* owner, const std::string& text, const std::string& caption,
              unsigned style) override
     {
+        // Goes after the box: the keyboard goes back to the window below it.
+        const FocusReturn focusBack(owner);
         QMessageBox box(owner);
         box.setTextFormat(Qt::PlainText);
         box.setText(ToQt(text));
@@ -155,6 +158,7 @@ class QtFileDialog final : public FileDialogService {
 public:
     std::optional<std::string> Run(QWidget* owner, const FileDialogRequest& request) override
     {
+        const FocusReturn focusBack(owner);
         QFileDialog dialog(owner);
         if (request.kind == FileDialogKind::Save) {
             dialog.setAcceptMode(QFileDialog::AcceptSave);
