@@ -1,12 +1,24 @@
 #!/usr/bin/env bash
 # Builds Vantrel and runs every test: clang-tidy over the program's sources, then every
 # test under AddressSanitizer and UndefinedBehaviorSanitizer, then every test in the
-# build that run-wizard.sh uses. A test that fails is run once more before it counts: the desktop
-# tests wait on a real X server, which a loaded machine can stall past a deadline.
+# build that run-wizard.sh uses. A failed desktop test (label desktop) is run once more before
+# it counts: those tests wait on a real X server, which a loaded machine can stall past a
+# deadline. Every other test counts its first run.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 "$here/scripts/install-deps.sh"
 jobs="$(nproc)"
+
+# run_suite <build folder>: every test outside label desktop once, then the desktop tests with
+# one rerun each; both sets run, and the suite fails when either does.
+run_suite() {
+  local status=0
+  QT_QPA_PLATFORM=offscreen ctest --test-dir "$1" -j "$jobs" --output-on-failure --no-tests=error \
+    -LE desktop || { status=1; echo "== tests outside label desktop failed (run once each)"; }
+  QT_QPA_PLATFORM=offscreen ctest --test-dir "$1" -j "$jobs" --output-on-failure --no-tests=error \
+    -L desktop --repeat until-pass:2 || { status=1; echo "== desktop tests failed (run twice)"; }
+  return "$status"
+}
 
 "$here/scripts/configure.sh" build
 cmake --build "$here/build" -j "$jobs"
@@ -18,7 +30,7 @@ echo "== clang-tidy"
 
 echo "== all tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  QT_QPA_PLATFORM=offscreen ctest --test-dir "$here/build-asan" -j "$jobs" --output-on-failure --repeat until-pass:2
+  run_suite "$here/build-asan"
 
 echo "== all tests"
-QT_QPA_PLATFORM=offscreen ctest --test-dir "$here/build" -j "$jobs" --output-on-failure --repeat until-pass:2
+run_suite "$here/build"

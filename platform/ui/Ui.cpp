@@ -2,6 +2,7 @@
 // them.
 #include "platform/ui/Ui.h"
 
+#include "platform/ui/FocusReturn.h"
 #include "platform/ui/QtText.h"
 
 #include <QCursor>
@@ -62,6 +63,8 @@ public:
     int Show(QWidget* owner, const std::string& text, const std::string& caption,
              unsigned style) override
     {
+        // Goes after the box: the keyboard goes back to the window below it.
+        const FocusReturn focusBack(owner);
         QMessageBox box(owner);
         box.setTextFormat(Qt::PlainText);
         box.setText(ToQt(text));
@@ -88,8 +91,8 @@ public:
     }
 };
 
-// One item of a Windows filter list: its patterns (";" between them) in Qt's form, where
-// "*.*" (every file on Windows) becomes "*" (Qt's "*.*" needs a dot in the name).
+// One name|pattern pair of a filter list: its patterns (";" between them) in Qt's form, where
+// "*.*" (every file) becomes "*" (Qt's "*.*" needs a dot in the name).
 struct NameFilter {
     QString label; // "name (a b)"
     QStringList patterns;
@@ -103,7 +106,7 @@ NameFilter MakeNameFilter(const QString& name, const QString& pattern)
         filter.patterns.append(one == u"*.*" ? QStringLiteral("*") : one);
     }
     QString label = name.trimmed();
-    // The Windows name usually repeats its patterns in brackets; show them once.
+    // The name usually repeats its patterns in brackets; show them once.
     const QString repeated = u'(' + pattern.trimmed() + u')';
     if (label.endsWith(repeated))
         label.chop(repeated.size());
@@ -155,6 +158,7 @@ class QtFileDialog final : public FileDialogService {
 public:
     std::optional<std::string> Run(QWidget* owner, const FileDialogRequest& request) override
     {
+        const FocusReturn focusBack(owner);
         QFileDialog dialog(owner);
         if (request.kind == FileDialogKind::Save) {
             dialog.setAcceptMode(QFileDialog::AcceptSave);

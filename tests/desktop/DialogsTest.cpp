@@ -1,7 +1,7 @@
 // The program's dialogs on a real X server, with and without a window manager (suites named
 // *AnyDesktop run both ways): Enter presses the focused push button of a page, a question
-// without a caption has a blank title, and the file dialog gives back a new name with the
-// extension of its filter.
+// without a caption has a blank title, the file dialog gives back a new name with the
+// extension of its filter, and after each dialog the keys reach the frame again.
 #include "desktop/support/WizardWalk.h"
 #include "desktop/support/XInput.h"
 
@@ -11,23 +11,13 @@
 namespace vantrel_desktop {
 namespace {
 
-class DialogsAnyDesktop : public WizardWalkTest {
-protected:
-    // Without a window manager nothing gives the frame the keyboard back once a dialog has
-    // gone; the pointer reaches it all the same.
-    static bool ExitWithThePointer()
-    {
-        if (!Click(FRAME_EXIT) || !WaitForModal("QMessageBox"))
-            return false;
-        EXPECT_EQ(ModalTitle(), "Confirm");
-        return Keys("Return") && WaitUntil([] { return ProgramEnded(); });
-    }
-};
+class DialogsAnyDesktop : public WizardWalkTest {};
 
 TEST_F(DialogsAnyDesktop, FirstKeyInTheFileFieldAndEnterOnItsBrowseButton)
 {
     RunProgram([this] {
         ASSERT_TRUE(WaitForStep(1));
+        ASSERT_TRUE(PointerAwayFromTheProgram());
         ASSERT_TRUE(TypeInto(OUTPUT_FILE, "x"));
         // Enter on the focused "..." opens the real file dialog; a new name typed there gets
         // the extension of the filter's pattern.
@@ -38,13 +28,17 @@ TEST_F(DialogsAnyDesktop, FirstKeyInTheFileFieldAndEnterOnItsBrowseButton)
         ASSERT_TRUE(Keys("Return"));
         ASSERT_TRUE(WaitForNoModal());
         EXPECT_TRUE(WaitForText(OUTPUT_FILE, Path("named.csr"))) << Text(OUTPUT_FILE);
-        ASSERT_TRUE(ExitWithThePointer());
+        // The keyboard is back on "...".
+        ASSERT_TRUE(WaitForFocus(BROWSE_OUTPUT));
+        ASSERT_TRUE(ExitWithKeys());
     });
 }
 
 TEST_F(DialogsAnyDesktop, AQuestionWithoutCaptionHasABlankTitle)
 {
     RunProgram([this] {
+        ASSERT_TRUE(WaitForStep(1));
+        ASSERT_TRUE(PointerAwayFromTheProgram());
         ASSERT_TRUE(OutputFileThenNext("request"));
         ASSERT_TRUE(NewKeyThenNext("dev"));
         ASSERT_TRUE(ChooseCountry("GERMANY"));
@@ -60,7 +54,10 @@ TEST_F(DialogsAnyDesktop, AQuestionWithoutCaptionHasABlankTitle)
         ASSERT_TRUE(Keys("Return"));
         ASSERT_TRUE(WaitForNoModal());
         EXPECT_EQ(Text(COUNTRY), "GERMANY");
-        ASSERT_TRUE(ExitWithThePointer());
+        // The keyboard is back on Clear All: Shift+Tab goes on from there.
+        ASSERT_TRUE(WaitForFocus(PERSONAL_CLEAR_ALL));
+        ASSERT_TRUE(KeysToFocus("shift+Tab", COMMON_NAME));
+        ASSERT_TRUE(ExitWithKeys());
     });
 }
 

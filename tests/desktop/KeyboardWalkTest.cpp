@@ -1,6 +1,8 @@
-// The five pages with the keyboard alone, on a real X server with a window manager: every page
-// takes the first typed key in its first input control, Tab moves between fields, mnemonics
-// and Enter on focused buttons do the rest, and the request that comes out passes openssl.
+// The five pages with the keyboard alone, on a real X server with a window manager and without
+// one, the pointer resting outside the program: every page takes the first typed key in its
+// first input control, Tab moves between fields, mnemonics and Enter on focused buttons do the
+// rest, the keys reach the program again after each message box and the IMEI editor, and the
+// request that comes out passes openssl.
 #include "desktop/support/WizardWalk.h"
 #include "desktop/support/XInput.h"
 #include "support/LogSupport.h"
@@ -11,12 +13,21 @@
 namespace vantrel_desktop {
 namespace {
 
-class KeyboardWalk : public WizardWalkTest {};
+class KeyboardWalkAnyDesktop : public WizardWalkTest {};
 
-TEST_F(KeyboardWalk, FivePagesToAVerifiedRequest)
+TEST_F(KeyboardWalkAnyDesktop, FivePagesToAVerifiedRequest)
 {
     RunProgram([this] {
-        // Step 1: the first key lands in the output file field.
+        ASSERT_TRUE(WaitForStep(1));
+        ASSERT_TRUE(PointerAwayFromTheProgram());
+        // Step 1: Next on the empty field shows an error box; once Enter has closed it, the
+        // first key lands in the output file field.
+        ASSERT_TRUE(WaitForFocus(OUTPUT_FILE));
+        ASSERT_TRUE(Keys("alt+n"));
+        ASSERT_TRUE(WaitForModal("QMessageBox"));
+        EXPECT_EQ(ModalTitle(), "Error");
+        EXPECT_EQ(ModalText(), "Select an output file.");
+        ASSERT_TRUE(Keys("Return"));
         ASSERT_TRUE(WaitForStep(1));
         ASSERT_TRUE(WaitForFocus(OUTPUT_FILE));
         ASSERT_TRUE(Type("o"));
@@ -42,7 +53,8 @@ TEST_F(KeyboardWalk, FivePagesToAVerifiedRequest)
         ASSERT_TRUE(Keys("alt+n"));
         ASSERT_TRUE(WaitForStep(4));
 
-        // Step 4: the first key, Enter, presses "..."; the rest in the IMEI editor.
+        // Step 4: the first key, Enter, presses "..."; the rest in the IMEI editor, and back on
+        // the page with Tab.
         ASSERT_TRUE(OneImeiAndCapabilities());
         ASSERT_TRUE(Keys("alt+n"));
         ASSERT_TRUE(WaitForStep(5));
@@ -57,6 +69,7 @@ TEST_F(KeyboardWalk, FivePagesToAVerifiedRequest)
         ASSERT_TRUE(Keys("Return"));
         ASSERT_TRUE(WaitUntil([] { return Step() == 6; }));
 
+        // The frame's Close mnemonic reaches it after the Success box.
         ASSERT_TRUE(ExitWithKeys());
     });
 

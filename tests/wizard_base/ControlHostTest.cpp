@@ -254,7 +254,7 @@ TEST_F(PageTest, EditChangeHandlerRunsOnEverySetAndOnTyping)
     Page().OnChange(kEdit, [&] { seen.push_back(Page().GetDlgItemText(kEdit)); });
 
     Page().SetDlgItemText(kEdit, "abc");
-    Page().SetDlgItemText(kEdit, "abc"); // unchanged: Qt is silent, a Windows edit is not
+    Page().SetDlgItemText(kEdit, "abc"); // unchanged: the handler runs all the same
     Page().SetDlgItemText(kEdit, "");
     EXPECT_EQ(seen, (std::vector<std::string>{"abc", "abc", ""}));
 

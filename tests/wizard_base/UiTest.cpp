@@ -154,7 +154,7 @@ protected:
     QString m_filter; // the name filter to choose before accepting, when not empty
 };
 
-TEST_F(FileDialogService, TranslatesTheWindowsFilterList)
+TEST_F(FileDialogService, TranslatesTheNamePatternFilterList)
 {
     const std::vector<std::pair<std::string, QStringList>> cases = {
         {"Certificate Request File (*.csr)|*.csr||", {"Certificate Request File (*.csr)"}},

@@ -34,7 +34,8 @@ int CComboBox::AddString(const std::string& text)
         row = low;
     }
     insertItem(row, ToQt(text));
-    // The first item of an empty combo box becomes current in Qt; a Windows one selects none.
+    // The first item of an empty combo box becomes current in Qt; an added item never changes
+    // the selection here, so a box without one keeps none until the page picks an item.
     if (selected < 0 && currentIndex() >= 0)
         setCurrentIndex(-1);
     return row;

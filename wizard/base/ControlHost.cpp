@@ -40,7 +40,7 @@ constexpr const char* kExactText = "vantrelExactText";
 constexpr const char* kShownText = "vantrelShownText";
 
 // CR CR LF (the string table's line break) and CR LF show as one line break; a lone CR shows
-// nothing, as in a Windows edit.
+// nothing, so a text with stray carriage returns shows no empty lines between its lines.
 QString DisplayForm(const std::string& text)
 {
     std::string shown;
@@ -95,8 +95,8 @@ void RunHandler(const std::map<int, std::function<void()>>& handlers, int id)
     handler();
 }
 
-// EN_SETFOCUS / EN_KILLFOCUS. A popup menu over the control takes no focus on Windows, so the
-// focus changes Qt reports for one are not passed on.
+// EN_SETFOCUS / EN_KILLFOCUS. For the page, a control keeps the focus while a popup menu over
+// it is open: the focus changes Qt reports for the menu (PopupFocusReason) are not passed on.
 class FocusWatcher : public QObject {
 public:
     FocusWatcher(QWidget* control, std::shared_ptr<bool> alive, std::function<void(bool)> handler)
@@ -433,9 +433,8 @@ void CControlHost::SelectAllText(int id)
 
 void CControlHost::UpdateWindow(int id)
 {
-    // Only what changed is drawn, as the platform the pages were written for does: the updates
-    // waiting for the control's window are delivered now. A full repaint of every control is a
-    // round trip to the display server each.
+    // Only what changed is drawn: the updates waiting for the control's window are delivered
+    // now. A full repaint of every control is a round trip to the display server each.
     QWidget* widget = GetDlgItem(id);
     if (widget == nullptr || !widget->isVisible())
         return;

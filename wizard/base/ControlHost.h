@@ -79,7 +79,7 @@ public:
     QWidget* Window() const { return m_pSelf; }
 
     // Texts are 8-bit. Setting an edit's text always runs its change handler, also when the
-    // text does not change (as a Windows edit sends EN_CHANGE). Multi-line texts keep their
+    // text does not change (every set sends EN_CHANGE). Multi-line texts keep their
     // exact line ends for GetDlgItemText and show CR CR LF / CR LF as one line break.
     std::string GetDlgItemText(int id) const;
     void SetDlgItemText(int id, const std::string& text);

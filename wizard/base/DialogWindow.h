@@ -1,6 +1,6 @@
-// A top-level dialog built from a control table, whose keys work as in a Windows dialog:
+// A top-level dialog built from a control table, with the dialog keys of the whole program:
 // Enter on a focused push button presses it, any other Enter runs OnOK, and Esc runs
-// OnCancel.
+// OnCancel. Once its modal loop ends, the window below has the keyboard again.
 #pragma once
 
 #include "wizard/base/ControlHost.h"
@@ -11,6 +11,8 @@ class CDialogWindow : public QDialog, public CControlHost {
     Q_OBJECT
 public:
     explicit CDialogWindow(QWidget* parent);
+    // The modal loop; the window and control that had the focus before take it back after.
+    int exec() override;
 
 protected:
     virtual void OnOK() = 0;

@@ -3,9 +3,10 @@
 #include "desktop/support/XInput.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QClipboard>
-#include <QGuiApplication>
 #include <QPoint>
+#include <QScreen>
 #include <QWidget>
 
 namespace vantrel_desktop {
@@ -75,6 +76,7 @@ bool WizardWalkTest::OneImeiAndCapabilities()
     EXPECT_TRUE(WaitForFocus(EDITOR_OK)) << FocusName().toStdString();
     if (!Keys(QStringLiteral("Return")) || !WaitForNoModal())
         return false;
+    EXPECT_TRUE(WaitForFocus(EDIT_IMEIS)) << FocusName().toStdString();
     EXPECT_EQ(Text(IMEIS), kImei);
     // The available list comes preselected; Add takes them all.
     if (!KeysToFocus(QStringLiteral("Tab"), CAP_AVAILABLE) ||
@@ -99,17 +101,17 @@ bool WizardWalkTest::ExitWithKeys()
     return Keys(QStringLiteral("Return")) && WaitUntil([] { return ProgramEnded(); });
 }
 
-bool WizardWalkTest::Click(int controlId)
+bool WizardWalkTest::PointerAwayFromTheProgram()
 {
-    const QPoint centre = OnGui([controlId] {
-        const QWidget* control = Control(controlId);
-        return control != nullptr ? control->mapToGlobal(control->rect().center()) : QPoint();
+    const QPoint corner = OnGui([] {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        return screen != nullptr ? screen->geometry().bottomRight() : QPoint();
     });
-    if (centre.isNull())
-        return false;
-    return XDoTool({QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                    QString::number(centre.x()), QString::number(centre.y())}) &&
-           XDoTool({QStringLiteral("click"), QStringLiteral("1")});
+    const bool covered = OnGui([corner] { return QApplication::topLevelAt(corner) != nullptr; });
+    EXPECT_FALSE(covered) << "a window of the program covers the screen's corner";
+    return !corner.isNull() && !covered &&
+           XDoTool({QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                    QString::number(corner.x()), QString::number(corner.y())});
 }
 
 void WizardWalkTest::SetClipboard(const QString& text)

@@ -65,7 +65,8 @@ protected:
     // Step 3 from its start: a country by typing its name, then Tab into the next fields.
     static bool ChooseCountry(const std::string& country);
     // Step 4: the IMEI editor opened with Enter on "...", one IMEI typed and added with Enter,
-    // OK pressed with Enter; then every offered capability added with Enter on Add.
+    // OK pressed with Enter, the focus back on "..."; then every offered capability added with
+    // Enter on Add.
     static bool OneImeiAndCapabilities();
     // Types `text` into the field that has the focus, after waiting for it.
     static bool TypeInto(int controlId, const QString& text);
@@ -75,8 +76,10 @@ protected:
     static bool AnswerMessage(const QString& keys);
     // Exit (or Close) with its mnemonic, Yes with Enter, then waits for the end.
     static bool ExitWithKeys();
-    // A left click on a control of the program, with the pointer of the X server.
-    static bool Click(int controlId);
+    // Moves the pointer of the X server to a corner of the screen that no window of the program
+    // covers. Keys then reach only the window with the X server's keyboard focus: none goes to
+    // a window because the pointer happens to be over it.
+    static bool PointerAwayFromTheProgram();
     // The clipboard's text := `text` (the program owns it, as after a copy in it).
     static void SetClipboard(const QString& text);
 };
