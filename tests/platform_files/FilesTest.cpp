@@ -12,6 +12,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -239,6 +240,46 @@ TEST_F(TextFileTest, WritingOpensARegularFileOnly)
     }
     EXPECT_EQ(ReadBytes("victim.txt"), "precious");
     EXPECT_TRUE(std::filesystem::is_fifo("fifo.txt"));
+}
+
+// A file that has another name (a hard link) is replaced by a file of its own before it is
+// written: the other name keeps its bytes. Appending keeps the file's bytes (more than one
+// piece of the copy), and a replacement keeps the permission bits.
+TEST_F(TextFileTest, WritingNeverGoesThroughAHardLink)
+{
+    std::string old;
+    for (int i = 0; old.size() < 200000; ++i)
+        old += "line " + std::to_string(i) + "\r\n";
+    struct Case {
+        const char* mode;
+        std::string expected;
+    };
+    const Case cases[] = {{"w", "new\r\n"}, {"w+", "new\r\n"}, {"a", old + "new\r\n"}};
+    for (const Case& c : cases) {
+        std::filesystem::remove("log.txt");
+        std::filesystem::remove("other.txt");
+        WriteBytes("other.txt", old);
+        ASSERT_EQ(chmod("other.txt", 0640), 0);
+        ASSERT_EQ(link("other.txt", "log.txt"), 0);
+        FILE* file = platform::OpenTextFile("log.txt", c.mode);
+        ASSERT_NE(file, nullptr) << c.mode;
+        std::fputs("new\n", file);
+        EXPECT_EQ(std::fclose(file), 0) << c.mode;
+        // Compared whole: a diff of 200 KB texts would take long.
+        const std::string kept = ReadBytes("other.txt");
+        const std::string written = ReadBytes("log.txt");
+        EXPECT_TRUE(kept == old) << c.mode << ": " << kept.size() << " bytes";
+        EXPECT_TRUE(written == c.expected) << c.mode << ": " << written.size() << " bytes";
+        struct stat info {};
+        ASSERT_EQ(stat("log.txt", &info), 0);
+        EXPECT_EQ(info.st_nlink, 1U) << c.mode;
+        EXPECT_EQ(info.st_mode & 0777U, 0640U) << c.mode;
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"log.txt", "other.txt"}));
 }
 
 TEST_F(TextFileTest, FailedWriteShowsAtClose)
