@@ -1,9 +1,11 @@
 // One failed system call in the middle of a large output (100,000 IMEIs, about 1.7 MB a
-// file): the export, and entering Step 5 (the template, the .cnf and the log). Whatever call
+// file): the export, the import report, and entering Step 5 (the template, the .cnf and the
+// log). Whatever call
 // fails, the program goes on, the file it would have replaced keeps its bytes, no temporary
 // file stays, and the page reports the failure as it reports any other.
 #include "support/FakeUi.h"
 #include "support/LogSupport.h"
+#include "support/ScopedEnv.h"
 #include "support/SyscallFaults.h"
 #include "support/TempDir.h"
 #include "wizard_imei/EditorSupport.h"
@@ -73,6 +75,15 @@ protected:
             GTEST_SKIP() << "this system allows no seccomp filter";
     }
 
+    // What a run without the fault made of the call: a large write is many calls.
+    static void ExpectCallsSeen(FileCall call, int seen)
+    {
+        EXPECT_GE(seen, 1);
+        if (call == FileCall::Write) {
+            EXPECT_GT(seen, 100) << "a large write is many calls";
+        }
+    }
+
     // The call that fails: the middle one of those that a run without a fault makes.
     static int Middle(int seen) { return (seen + 1) / 2; }
 
@@ -126,10 +137,7 @@ TEST_P(ExportFaultTest, FailedCallKeepsTheOldExportAndIsReported)
         injected = failing.Injected();
     });
 
-    ASSERT_GE(seen, 1);
-    if (fault.call == FileCall::Write) {
-        EXPECT_GT(seen, 100) << "a large write is many calls";
-    }
+    ExpectCallsSeen(fault.call, seen);
     EXPECT_TRUE(injected);
     EXPECT_EQ(ReadBytes(target), old);
     EXPECT_THAT(LeftBehind(), IsEmpty());
@@ -137,10 +145,67 @@ TEST_P(ExportFaultTest, FailedCallKeepsTheOldExportAndIsReported)
     EXPECT_EQ(ui.Messages()[2].text, resources::LoadString(resources::IDS_IMEI_WRITE_ERROR));
 }
 
+std::string FaultName(const ::testing::TestParamInfo<Fault>& fault)
+{
+    return FaultLabel(fault.param);
+}
+
 INSTANTIATE_TEST_SUITE_P(Calls, ExportFaultTest, ::testing::ValuesIn(FaultsOf(kSafeFileCalls)),
-                         [](const ::testing::TestParamInfo<Fault>& fault) {
-                             return FaultLabel(fault.param);
-                         });
+                         FaultName);
+
+class ImportReportFaultTest : public FaultTableTest<Fault> {};
+
+// An import of 100,000 lines that are no IMEIs: the report lists every one of them.
+TEST_P(ImportReportFaultTest, FailedCallKeepsTheOldReportAndIsReported)
+{
+    const Fault fault = GetParam();
+    const vantrel_test::ScopedEnv cache("XDG_CACHE_HOME", (Dir() / "cache").c_str());
+    std::string lines;
+    for (int i = 0; i < kImeiCount; ++i)
+        lines += "12345\r\n";
+    const std::string importPath = (Dir() / "refused.txt").string();
+    WriteBytes(importPath, lines);
+    const std::string report = CImeiEditorDlg::GetReportPath();
+    const std::string folder = CImeiEditorDlg::GetReportFolder();
+    const std::string reportName = fs::path(report).filename().string();
+    const std::string old = "earlier report\r\n";
+    CRequestData record;
+    CImeiEditorDlg editor(nullptr, &record, false);
+
+    ui.ChooseFile(importPath);
+    ui.AnswerNext(IDNO); // not viewed: the report is removed
+    ui.ChooseFile(importPath);
+    int seen = 0;
+    bool injected = false;
+    imei_test::RunEditor(editor, [&](CImeiEditorDlg& dlg) {
+        {
+            const SyscallFault counter(fault.call, folder, "." + reportName + ".");
+            dlg.OnImport();
+            seen = counter.Seen();
+        }
+        WriteBytes(report, old);
+        const SyscallFault failing(fault.call, folder, "." + reportName + ".", Middle(seen),
+                                   fault.error);
+        dlg.OnImport();
+        injected = failing.Injected();
+    });
+
+    ExpectCallsSeen(fault.call, seen);
+    EXPECT_TRUE(injected);
+    EXPECT_EQ(ReadBytes(report), old);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{reportName});
+    ASSERT_EQ(ui.Messages().size(), 2u); // reported, view it?; unreported
+    EXPECT_EQ(ui.Messages()[1].text,
+              imei_test::Formatted(
+                  resources::LoadString(resources::IDS_IMPORT_COUNTS_UNREPORTED), 0, kImeiCount,
+                  0, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, ImportReportFaultTest,
+                         ::testing::ValuesIn(FaultsOf(kSafeFileCalls)), FaultName);
 
 // The outputs of entering Step 5, and the name the fault looks for.
 enum class Step5Output { Template, Cnf, Log };
@@ -240,10 +305,7 @@ TEST_P(Step5FaultTest, FailedCallKeepsTheOldFileAndIsReported)
         seen = counter.Seen();
     }
     ASSERT_TRUE(page->IsTemplateSaved());
-    ASSERT_GE(seen, 1);
-    if (fault.call == FileCall::Write) {
-        EXPECT_GT(seen, 100) << "a large write is many calls";
-    }
+    ExpectCallsSeen(fault.call, seen);
 
     // New answers, so that a replaced file would show.
     SetValue(sections::kSubject, "CN", "Other Developer");
