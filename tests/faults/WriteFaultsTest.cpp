@@ -32,9 +32,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::IsEmpty;
 using vantrel_test::FileCall;
 using vantrel_test::SyscallFault;
-using ::testing::IsEmpty;
 
 constexpr int kImeiCount = 100000;
 
@@ -199,9 +199,8 @@ TEST_P(ImportReportFaultTest, FailedCallKeepsTheOldReportAndIsReported)
     EXPECT_EQ(names, std::vector<std::string>{reportName});
     ASSERT_EQ(ui.Messages().size(), 2u); // reported, view it?; unreported
     EXPECT_EQ(ui.Messages()[1].text,
-              imei_test::Formatted(
-                  resources::LoadString(resources::IDS_IMPORT_COUNTS_UNREPORTED), 0, kImeiCount,
-                  0, 0));
+              imei_test::Formatted(resources::LoadString(resources::IDS_IMPORT_COUNTS_UNREPORTED),
+                                   0, kImeiCount, 0, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, ImportReportFaultTest,
@@ -314,8 +313,7 @@ TEST_P(Step5FaultTest, FailedCallKeepsTheOldFileAndIsReported)
     const std::string oldLog = ReadBytes("AppLog.txt");
     bool injected = false;
     {
-        const SyscallFault failing(fault.call, Folder(), NameStart(), Middle(seen),
-                                   fault.error);
+        const SyscallFault failing(fault.call, Folder(), NameStart(), Middle(seen), fault.error);
         page->OnEnterPage();
         injected = failing.Injected();
     }
@@ -348,7 +346,6 @@ TEST_P(Step5FaultTest, FailedCallKeepsTheOldFileAndIsReported)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Calls, Step5FaultTest, ::testing::ValuesIn(Step5Faults()),
-                         Step5FaultName);
+INSTANTIATE_TEST_SUITE_P(Calls, Step5FaultTest, ::testing::ValuesIn(Step5Faults()), Step5FaultName);
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/Files.h"
 #include "support/ProcessSupport.h"
 #include "support/ScopedEnv.h"
+#include "support/SyscallFaults.h"
 #include "support/TempDir.h"
 #include "support/Unprivileged.h"
 
@@ -280,6 +281,36 @@ TEST_F(TextFileTest, WritingNeverGoesThroughAHardLink)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"log.txt", "other.txt"}));
+}
+
+// One failed read(2) or write(2) in the middle of a large text is an error of the stream, as
+// the C library asks of a stream's own functions (a write function that gave -1 made it copy
+// past its buffer): the bytes before it arrive whole and the program goes on.
+TEST_F(TextFileTest, FailedCallInTheMiddleIsAStreamError)
+{
+    const std::string folder = std::filesystem::canonical(".").string();
+    const std::string text(300000, '\n'); // every byte doubles on disk
+    for (const vantrel_test::FileCall call :
+         {vantrel_test::FileCall::Write, vantrel_test::FileCall::Read}) {
+        SCOPED_TRACE(vantrel_test::FileCallName(call));
+        WriteBytes("big.txt", platform::ToDiskText(text));
+        const vantrel_test::SyscallFault fault(call, folder, "big.txt", 3, EIO);
+        if (!fault.Watching())
+            GTEST_SKIP() << "this system allows no seccomp filter";
+        FILE* file =
+            platform::OpenTextFile("big.txt", call == vantrel_test::FileCall::Write ? "w" : "r");
+        ASSERT_NE(file, nullptr);
+        std::string read(text.size(), '\0');
+        const std::size_t done = call == vantrel_test::FileCall::Write
+                                     ? std::fwrite(text.data(), 1, text.size(), file)
+                                     : std::fread(read.data(), 1, read.size(), file);
+        EXPECT_TRUE(fault.Injected());
+        EXPECT_LT(done, text.size());
+        EXPECT_NE(std::ferror(file), 0);
+        EXPECT_EQ(read.find_first_not_of('\n'), call == vantrel_test::FileCall::Read ? done : 0)
+            << "the bytes before the failed call arrive whole";
+        std::fclose(file);
+    }
 }
 
 TEST_F(TextFileTest, FailedWriteShowsAtClose)

@@ -31,6 +31,7 @@ namespace vantrel_test {
 
 enum class FileCall {
     Open,   // open(2), openat(2)
+    Read,   // read(2)
     Write,  // write(2)
     Fsync,  // fsync(2), fdatasync(2)
     Close,  // close(2)
@@ -39,7 +40,7 @@ enum class FileCall {
 
 inline const char* FileCallName(FileCall call)
 {
-    static const char* const kNames[] = {"open", "write", "fsync", "close", "rename"};
+    static const char* const kNames[] = {"open", "read", "write", "fsync", "close", "rename"};
     return kNames[static_cast<int>(call)];
 }
 
@@ -84,6 +85,9 @@ inline bool CallOf(long number, FileCall& call)
     case SYS_openat:
         call = FileCall::Open;
         return true;
+    case SYS_read:
+        call = FileCall::Read;
+        return true;
     case SYS_write:
         call = FileCall::Write;
         return true;
@@ -117,8 +121,8 @@ inline std::vector<sock_filter> Filter(const CodeRange& libc)
 #ifdef SYS_rename
         SYS_rename,
 #endif
-        SYS_openat, SYS_write,    SYS_fsync, SYS_fdatasync,
-        SYS_close,  SYS_renameat, SYS_renameat2};
+        SYS_openat,    SYS_read,  SYS_write,    SYS_fsync,
+        SYS_fdatasync, SYS_close, SYS_renameat, SYS_renameat2};
     const auto word = [](std::size_t offset) {
         return sock_filter BPF_STMT(BPF_LD | BPF_W | BPF_ABS, static_cast<std::uint32_t>(offset));
     };
@@ -164,9 +168,9 @@ inline std::vector<sock_filter> Filter(const CodeRange& libc)
 struct Plan {
     bool active = false;
     FileCall call = FileCall::Write;
-    std::string folder;     // absolute, without a final "/"
-    std::string nameStart;  // the file's name (its last part) begins with it
-    int failAt = 0;         // the call that fails, counted from 1; 0: none
+    std::string folder;    // absolute, without a final "/"
+    std::string nameStart; // the file's name (its last part) begins with it
+    int failAt = 0;        // the call that fails, counted from 1; 0: none
     int error = 0;
     int seen = 0;
     bool injected = false;
@@ -284,8 +288,8 @@ private:
         seccomp_notif_sizes sizes{};
         if (syscall(SYS_seccomp, SECCOMP_GET_NOTIF_SIZES, 0, &sizes) != 0)
             return;
-        std::vector<unsigned char> callBuffer(std::max<std::size_t>(sizes.seccomp_notif,
-                                                                    sizeof(seccomp_notif)));
+        std::vector<unsigned char> callBuffer(
+            std::max<std::size_t>(sizes.seccomp_notif, sizeof(seccomp_notif)));
         std::vector<unsigned char> answerBuffer(
             std::max<std::size_t>(sizes.seccomp_notif_resp, sizeof(seccomp_notif_resp)));
         for (;;) {
