@@ -206,7 +206,7 @@ TEST_P(ImportReportFaultTest, FailedCallKeepsTheOldReportAndIsReported)
 INSTANTIATE_TEST_SUITE_P(Calls, ImportReportFaultTest,
                          ::testing::ValuesIn(FaultsOf(kSafeFileCalls)), FaultName);
 
-// The outputs of entering Step 5, and the name the fault looks for.
+// The files that entering Step 5 writes.
 enum class Step5Output { Template, Cnf, Log };
 
 struct Step5Fault {
