@@ -1,5 +1,7 @@
 #include "platform/Files.h"
 
+#include "platform/SafeFile.h"
+
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -68,27 +70,36 @@ ssize_t ReadText(void* cookie, char* buffer, size_t size)
     return static_cast<ssize_t>(produced);
 }
 
+// The stream's write function. fopencookie takes a count of the bytes written, 0 on an error,
+// and never a negative value (glibc would count the -1 as bytes and copy past its buffer):
+// on a failed write it gets the bytes whose disk form went out whole, less than `size`, and
+// marks the stream's error itself.
 ssize_t WriteText(void* cookie, const char* buffer, size_t size)
 {
     auto* stream = static_cast<TextStream*>(cookie);
     // Converted a piece at a time, so a large write is not copied whole.
     std::array<char, 4096> disk{};
     std::size_t used = 0;
+    std::size_t taken = 0;   // bytes of `buffer` whose disk form was handed on
+    std::size_t pending = 0; // bytes of `buffer` whose disk form waits in `disk`
     const auto flush = [&] {
         const bool whole = std::fwrite(disk.data(), 1, used, stream->raw) == used;
         used = 0;
+        if (whole)
+            taken += pending;
+        pending = 0;
         return whole;
     };
     for (const char c : std::string_view(buffer, size)) {
         if (used + 2 > disk.size() && !flush())
-            return -1;
+            return static_cast<ssize_t>(taken);
         if (c == '\n')
             disk[used++] = '\r';
         disk[used++] = c;
+        ++pending;
     }
-    if (!flush())
-        return -1;
-    return static_cast<ssize_t>(size);
+    flush();
+    return static_cast<ssize_t>(taken);
 }
 
 int SeekText(void* cookie, off64_t* offset, int whence)
@@ -131,30 +142,76 @@ bool IsRegularAndBlocking(int fd)
     return flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
 }
 
+// Opens a regular file for writing, never through a symbolic link and never into a FIFO or a
+// device; O_TRUNC is left to the caller.
+int OpenWritableRegularFile(const std::string& path, int flags)
+{
+    const int fd = ::open(path.c_str(),
+                          flags | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd >= 0 && !IsRegularAndBlocking(fd)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool HasOtherNames(int fd)
+{
+    struct stat info {};
+    return fstat(fd, &info) != 0 || info.st_nlink > 1;
+}
+
+// Puts a file of its own at `path` in place of one that has other names (hard links), so
+// that writing to `path` leaves them as they are. The new file keeps the old one's bytes
+// when `keepBytes`, and its permission bits.
+bool ReplaceWithOwnCopy(const std::string& path, bool keepBytes)
+{
+    SafeFile copy(path, SafeFile::Format::Binary);
+    if (!copy.IsOpen())
+        return false;
+    if (keepBytes) {
+        const std::unique_ptr<FILE, decltype(&std::fclose)> old(OpenBinaryFile(path), &std::fclose);
+        if (!old)
+            return false;
+        std::array<char, 65536> buffer{};
+        std::size_t got = 0;
+        while ((got = std::fread(buffer.data(), 1, buffer.size(), old.get())) > 0)
+            copy.Write(std::string_view(buffer.data(), got));
+        if (std::ferror(old.get()) != 0)
+            return false;
+    }
+    return copy.Commit();
+}
+
 // The descriptor for an fopen mode: reading as OpenRegularFile does; writing never through
-// a symbolic link, and never into a FIFO or a device.
+// a symbolic link, never into a FIFO or a device, and never into a file that has another
+// name: that file is replaced by one of its own first, so its other names keep their bytes.
 int OpenForMode(const std::string& path, const std::string& mode)
 {
     const bool update = mode.find('+') != std::string::npos;
-    switch (mode.empty() ? '\0' : mode.front()) {
-    case 'r':
+    const char kind = mode.empty() ? '\0' : mode.front();
+    if (kind == 'r')
         return OpenRegularFile(path, update ? O_RDWR : O_RDONLY);
-    case 'w':
-    case 'a': {
-        int flags =
-            (update ? O_RDWR : O_WRONLY) | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-        flags |= mode.front() == 'w' ? O_TRUNC : O_APPEND;
-        const int fd = ::open(path.c_str(), flags, 0666);
-        if (fd >= 0 && !IsRegularAndBlocking(fd)) {
-            ::close(fd);
-            return -1;
-        }
-        return fd;
-    }
-    default:
+    if (kind != 'w' && kind != 'a') {
         errno = EINVAL;
         return -1;
     }
+    // Truncated only once it is known to be this name's alone.
+    const int flags = (update ? O_RDWR : O_WRONLY) | (kind == 'a' ? O_APPEND : 0);
+    int fd = OpenWritableRegularFile(path, flags);
+    if (fd >= 0 && HasOtherNames(fd)) {
+        ::close(fd);
+        fd = ReplaceWithOwnCopy(path, kind == 'a') ? OpenWritableRegularFile(path, flags) : -1;
+        if (fd >= 0 && HasOtherNames(fd)) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    if (fd >= 0 && kind == 'w' && ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        fd = -1;
+    }
+    return fd;
 }
 
 } // namespace

@@ -25,8 +25,10 @@ bool IsReadableFile(const std::string& path);
 // Opens a file as a text-mode stream: "\n" in memory is written as CR LF, and reading
 // folds CR LF back into "\n" (a lone CR stays). The mode is fopen's ("r", "r+", "w",
 // "w+", "a", "at", ...; "t" and "b" are ignored). Reading opens as OpenRegularFile does;
-// writing or appending never follows a symbolic link and opens a regular file only.
-// Returns nullptr when the open fails. Close with fclose, whose result reports a failed
+// writing or appending never follows a symbolic link and opens a regular file only, and a
+// file that has another name (a hard link) is first replaced by a file of its own (with its
+// bytes when appending), so the other name keeps its bytes. Returns nullptr when the open
+// fails. Close with fclose, whose result reports a failed
 // write.
 FILE* OpenTextFile(const std::string& path, const char* mode);
 

@@ -3,6 +3,7 @@
 #include "platform/Files.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
@@ -62,14 +63,36 @@ bool TargetReplaceable(const std::string& target, mode_t& mode, bool& isRegular)
     return true;
 }
 
-// A new file beside `target`, created exclusively, never through a link.
-int CreateTemporary(const std::string& target, mode_t mode, std::string& path)
+// The permission bits a new file gets from open(2) with 0666: the umask read without
+// changing it, where the system tells it.
+mode_t SharedNewFileMode()
+{
+    mode_t mask = 0;
+    bool known = false;
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned value = 0;
+        while (!known && std::fgets(line, sizeof line, status) != nullptr)
+            known = std::sscanf(line, "Umask: %o", &value) == 1;
+        std::fclose(status);
+        mask = static_cast<mode_t>(value);
+    }
+    if (!known) {
+        mask = umask(077);
+        umask(mask);
+    }
+    return 0666 & ~mask;
+}
+
+// A new file beside `target`, created exclusively, never through a link, and readable by its
+// owner only until it has its final bits: its contents are the new contents of the target.
+int CreateTemporary(const std::string& target, std::string& path)
 {
     const std::string stem = FolderOf(target) + "/." + BaseOf(target).substr(0, kTempBaseLength);
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         path = stem + "." + RandomSuffix();
         const int fd =
-            ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+            ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0)
             return fd;
         if (errno != EEXIST)
@@ -92,9 +115,9 @@ void SyncFolder(const std::string& folder)
 } // namespace
 
 SafeFile::SafeFile(std::string target, Format format, Access access)
-    : m_strTarget(std::move(target)), m_bSyncFolder(access == Access::OwnerOnly)
+    : m_strTarget(std::move(target)), m_bOwnerOnly(access == Access::OwnerOnly)
 {
-    Open(format, access);
+    Open(format);
 }
 
 SafeFile::~SafeFile()
@@ -102,23 +125,18 @@ SafeFile::~SafeFile()
     Discard();
 }
 
-bool SafeFile::Open(Format format, Access access)
+bool SafeFile::Open(Format format)
 {
     if (m_strTarget.empty() || m_strTarget.back() == '/')
         return false;
-    mode_t mode = 0666; // narrowed by the umask
+    mode_t mode = 0;
     bool isRegular = false;
     if (!TargetReplaceable(m_strTarget, mode, isRegular))
         return false;
-    const int fd =
-        CreateTemporary(m_strTarget, access == Access::OwnerOnly ? 0600 : 0666, m_strTemp);
+    const int fd = CreateTemporary(m_strTarget, m_strTemp);
     if (fd < 0)
         return false;
-    // The key is the owner's alone whatever the umask; any other file keeps the bits the
-    // file it replaces had.
-    const bool moded =
-        access == Access::OwnerOnly ? fchmod(fd, 0600) == 0 : !isRegular || fchmod(fd, mode) == 0;
-    m_fpRaw = moded ? fdopen(fd, "wb") : nullptr;
+    m_fpRaw = fdopen(fd, "wb");
     if (m_fpRaw == nullptr) {
         ::close(fd);
         Discard();
@@ -142,22 +160,32 @@ bool SafeFile::Write(std::string_view bytes)
     return !m_bWriteFailed;
 }
 
+mode_t SafeFile::FinalMode(bool replacesRegular, mode_t replacedMode) const
+{
+    // A key is the owner's alone whatever the umask; any other file keeps the bits of the
+    // file it replaces, or gets those of a file made new.
+    if (m_bOwnerOnly)
+        return 0600;
+    return replacesRegular ? replacedMode : SharedNewFileMode();
+}
+
 bool SafeFile::Commit()
 {
     if (m_fpStream == nullptr)
         return false;
     bool whole = !m_bWriteFailed && std::fflush(m_fpStream) == 0 && std::fflush(m_fpRaw) == 0 &&
-                 std::ferror(m_fpStream) == 0 && std::ferror(m_fpRaw) == 0 &&
-                 fsync(fileno(m_fpRaw)) == 0;
+                 std::ferror(m_fpStream) == 0 && std::ferror(m_fpRaw) == 0;
+    mode_t mode = 0;
+    bool isRegular = false;
+    // The target may have changed kind since the file was opened. The file takes its final
+    // bits only now that every byte is in it; they are synced with the bytes.
+    whole = whole && TargetReplaceable(m_strTarget, mode, isRegular) &&
+            fchmod(fileno(m_fpRaw), FinalMode(isRegular, mode)) == 0 && fsync(fileno(m_fpRaw)) == 0;
     // Closing the text stream closes the file under it.
     whole = std::fclose(m_fpStream) == 0 && whole;
     m_fpStream = nullptr;
     m_fpRaw = nullptr;
-    mode_t mode = 0;
-    bool isRegular = false;
-    // The target may have changed kind since the file was opened.
-    whole = whole && TargetReplaceable(m_strTarget, mode, isRegular) &&
-            std::rename(m_strTemp.c_str(), m_strTarget.c_str()) == 0;
+    whole = whole && std::rename(m_strTemp.c_str(), m_strTarget.c_str()) == 0;
     if (!whole) {
         Discard();
         return false;
@@ -166,7 +194,7 @@ bool SafeFile::Commit()
     // After a crash any output is whole, new or old. A private key cannot be made again for
     // a request already sent, so its new name is made to survive a power loss as well; the
     // other outputs can be made again and spare Finish a folder sync each.
-    if (m_bSyncFolder)
+    if (m_bOwnerOnly)
         SyncFolder(FolderOf(m_strTarget));
     return true;
 }

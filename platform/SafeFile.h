@@ -4,11 +4,14 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace platform {
 
 // Writes a new temporary file in the target's folder and renames it over the target on
 // Commit, so a crash, a full disk or a failed write leaves the old file as it was. The
+// temporary file is its owner's alone until Commit gives it the target's permission bits,
+// right before the rename. The
 // rename replaces a symbolic link instead of writing through it. A target that exists and
 // is neither a regular file nor a link (a folder, a FIFO, a device), or a regular file
 // that may not be written, is refused: the file does not open.
@@ -39,7 +42,9 @@ public:
     bool Commit();
 
 private:
-    bool Open(Format format, Access access);
+    bool Open(Format format);
+    // The permission bits the target gets: the file it replaces kept them.
+    mode_t FinalMode(bool replacesRegular, mode_t replacedMode) const;
     void Discard();
 
     std::string m_strTarget;
@@ -47,7 +52,7 @@ private:
     FILE* m_fpRaw = nullptr;    // the temporary file's own stream
     FILE* m_fpStream = nullptr; // m_fpRaw, or the text stream over it
     bool m_bWriteFailed = false;
-    bool m_bSyncFolder = false; // the rename itself made durable (private keys)
+    bool m_bOwnerOnly = false; // 0600, and the rename itself made durable (private keys)
 };
 
 } // namespace platform

@@ -264,4 +264,34 @@ TEST_F(AppLogTest, LogThatIsNoRegularFileLosesMessagesQuietly)
     EXPECT_EQ(ReadBytes("victim.txt"), "precious");
 }
 
+// Another name of the log's file (a hard link, as a user's "ln AppLog.txt saved.txt" makes)
+// keeps its bytes: the log puts a file of its own in its place, emptied at start-up, with the
+// earlier lines when it appends.
+TEST_F(AppLogTest, HardLinkedLogLeavesTheOtherNameAlone)
+{
+    CAppLog* log = StartedLog();
+    const std::string earlier = "1 [Info] earlier\r\n";
+    struct Case {
+        bool truncate;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {true, {"[Error] new"}},
+        {false, {"[Info] earlier", "[Error] new"}},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove("AppLog.txt");
+        std::filesystem::remove("saved.txt");
+        WriteBytes("AppLog.txt", earlier);
+        ASSERT_EQ(link("AppLog.txt", "saved.txt"), 0);
+        log->SetTruncate(c.truncate);
+        log->Log(LOG_ERROR, "new");
+        log->SetTruncate(false);
+        EXPECT_EQ(ReadBytes("saved.txt"), earlier) << c.truncate;
+        EXPECT_EQ(LoggedTexts(), c.expected) << c.truncate;
+        log->LogInfo("next");
+        EXPECT_EQ(ReadBytes("saved.txt"), earlier) << c.truncate;
+    }
+}
+
 } // namespace

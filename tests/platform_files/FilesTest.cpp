@@ -1,6 +1,7 @@
 #include "platform/Files.h"
 #include "support/ProcessSupport.h"
 #include "support/ScopedEnv.h"
+#include "support/SyscallFaults.h"
 #include "support/TempDir.h"
 #include "support/Unprivileged.h"
 
@@ -12,6 +13,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -239,6 +241,76 @@ TEST_F(TextFileTest, WritingOpensARegularFileOnly)
     }
     EXPECT_EQ(ReadBytes("victim.txt"), "precious");
     EXPECT_TRUE(std::filesystem::is_fifo("fifo.txt"));
+}
+
+// A file that has another name (a hard link) is replaced by a file of its own before it is
+// written: the other name keeps its bytes. Appending keeps the file's bytes (more than one
+// piece of the copy), and a replacement keeps the permission bits.
+TEST_F(TextFileTest, WritingNeverGoesThroughAHardLink)
+{
+    std::string old;
+    for (int i = 0; old.size() < 200000; ++i)
+        old += "line " + std::to_string(i) + "\r\n";
+    struct Case {
+        const char* mode;
+        std::string expected;
+    };
+    const Case cases[] = {{"w", "new\r\n"}, {"w+", "new\r\n"}, {"a", old + "new\r\n"}};
+    for (const Case& c : cases) {
+        std::filesystem::remove("log.txt");
+        std::filesystem::remove("other.txt");
+        WriteBytes("other.txt", old);
+        ASSERT_EQ(chmod("other.txt", 0640), 0);
+        ASSERT_EQ(link("other.txt", "log.txt"), 0);
+        FILE* file = platform::OpenTextFile("log.txt", c.mode);
+        ASSERT_NE(file, nullptr) << c.mode;
+        std::fputs("new\n", file);
+        EXPECT_EQ(std::fclose(file), 0) << c.mode;
+        // Compared whole: a diff of 200 KB texts would take long.
+        const std::string kept = ReadBytes("other.txt");
+        const std::string written = ReadBytes("log.txt");
+        EXPECT_TRUE(kept == old) << c.mode << ": " << kept.size() << " bytes";
+        EXPECT_TRUE(written == c.expected) << c.mode << ": " << written.size() << " bytes";
+        struct stat info {};
+        ASSERT_EQ(stat("log.txt", &info), 0);
+        EXPECT_EQ(info.st_nlink, 1U) << c.mode;
+        EXPECT_EQ(info.st_mode & 0777U, 0640U) << c.mode;
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"log.txt", "other.txt"}));
+}
+
+// One failed read(2) or write(2) in the middle of a large text is an error of the stream, as
+// the C library asks of a stream's own functions (a write function that gave -1 made it copy
+// past its buffer): the bytes before it arrive whole and the program goes on.
+TEST_F(TextFileTest, FailedCallInTheMiddleIsAStreamError)
+{
+    const std::string folder = std::filesystem::canonical(".").string();
+    const std::string text(300000, '\n'); // every byte doubles on disk
+    for (const vantrel_test::FileCall call :
+         {vantrel_test::FileCall::Write, vantrel_test::FileCall::Read}) {
+        SCOPED_TRACE(vantrel_test::FileCallName(call));
+        WriteBytes("big.txt", platform::ToDiskText(text));
+        const vantrel_test::SyscallFault fault(call, folder, "big.txt", 3, EIO);
+        if (!fault.Watching())
+            GTEST_SKIP() << "this system allows no seccomp filter";
+        FILE* file =
+            platform::OpenTextFile("big.txt", call == vantrel_test::FileCall::Write ? "w" : "r");
+        ASSERT_NE(file, nullptr);
+        std::string read(text.size(), '\0');
+        const std::size_t done = call == vantrel_test::FileCall::Write
+                                     ? std::fwrite(text.data(), 1, text.size(), file)
+                                     : std::fread(read.data(), 1, read.size(), file);
+        EXPECT_TRUE(fault.Injected());
+        EXPECT_LT(done, text.size());
+        EXPECT_NE(std::ferror(file), 0);
+        EXPECT_EQ(read.find_first_not_of('\n'), call == vantrel_test::FileCall::Read ? done : 0)
+            << "the bytes before the failed call arrive whole";
+        std::fclose(file);
+    }
 }
 
 TEST_F(TextFileTest, FailedWriteShowsAtClose)
