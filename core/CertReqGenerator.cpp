@@ -586,13 +586,13 @@ EvpPkeyPtr CCertReqGenerator::LoadPrivateKey(const char* keyFile, const char* pa
         LogError("Private key is not exists!");
         // A missing file says it all; anything else is named with its reason.
         if (read.error != ENOENT)
-            CAppLog::GetInstance()->Log(LOG_ERROR, "Private key file %s cannot be opened: %s",
-                                        name, read.reason.c_str());
+            CAppLog::GetInstance()->Log(LOG_ERROR, "Private key file %s cannot be opened: %s", name,
+                                        read.reason.c_str());
     } else if (read.status != SmallFileStatus::Read) {
         CAppLog::GetInstance()->Log(LOG_ERROR, "Private key file %s cannot be read: %s", name,
                                     read.reason.c_str());
-    } else if (const BioPtr bio(BIO_new_mem_buf(contents.Get().data(),
-                                                static_cast<int>(contents.Get().size())));
+    } else if (const BioPtr bio(
+                   BIO_new_mem_buf(contents.Get().data(), static_cast<int>(contents.Get().size())));
                !bio) {
         LogError("Opening a private key file failed.");
     } else {

@@ -1,5 +1,5 @@
-// The file helpers declared beside the request record: the key-file test and the
-// creation of missing folders before a file is written.
+// The file helpers declared beside the request record: the key-file tests, the bounded read
+// of certificate and key files, and the creation of missing folders before a file is written.
 #include "core/RequestData.h"
 
 #include "core/SecretText.h"
@@ -103,7 +103,8 @@ SmallFileResult ReadSmallFile(const char* path, std::string& bytes, std::size_t 
         const int error = errno;
         return {SmallFileStatus::CannotOpen, error, OpenFailureReason(path, error)};
     }
-    // The size first: a file above the cap is refused before a byte of it is read.
+    // The size first: a file above the cap is refused before a byte of it is read. The size
+    // only sizes the buffer; the read itself keeps to the cap, whatever the file does.
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     if (error)

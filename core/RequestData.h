@@ -78,7 +78,7 @@ struct SmallFileResult {
 };
 
 // Certificates and keys are a few kilobytes.
-constexpr std::size_t kMaxSmallFileSize = 1024 * 1024;
+constexpr std::size_t kMaxSmallFileSize = std::size_t{1024} * 1024;
 
 // The whole of a certificate or key file in `bytes` (emptied first, and again on failure). A
 // file above `cap` is refused without being read; the read stops at cap + 1 bytes, so a file

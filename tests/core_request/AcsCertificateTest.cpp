@@ -1,15 +1,13 @@
 // Reading the ACS Publisher ID certificate in its many shapes, and its PEM text.
 #include "core/AcsCertificate.h"
-#include "core/RequestData.h"
 #include "ChildProcess.h"
+#include "core/RequestData.h"
 #include "RequestTestSupport.h"
 
-#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
@@ -193,21 +191,8 @@ TEST_F(AcsCertificateTest, HugeFileIsRefusedWithLittleMemory)
     ASSERT_EQ(::truncate("huge.pem", kGiB), 0);
 
     const ChildOutcome outcome = request_test::RunInChild(Input::DevNull, [] {
-        // What the process has mapped now, and 64 MiB more.
-        rlimit limit{};
-        long pages = 0;
-        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-            if (std::fscanf(statm, "%ld", &pages) != 1)
-                pages = 0;
-            std::fclose(statm);
-        }
-        if (pages <= 0)
+        if (!request_test::LimitAddressSpace(rlim_t{64} << 20))
             return 10;
-        limit.rlim_cur = limit.rlim_max =
-            static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) +
-            (rlim_t{64} << 20);
-        if (::setrlimit(RLIMIT_AS, &limit) != 0)
-            return 11;
         int failures = 0;
         for (const char* path : {"huge.cer", "huge.pem"}) {
             X509* read = nullptr;

@@ -1,4 +1,5 @@
 // The key-file test and the creation of missing folders.
+#include "ChildProcess.h"
 #include "core/RequestData.h"
 #include "support/TempDir.h"
 #include "support/Unprivileged.h"
@@ -57,9 +58,15 @@ TEST_F(FileFunctionsTest, ExistingKeyFileIsAnythingButNothingOrAnEmptyFile)
         const char* path;
         bool existing;
     } cases[] = {
-        {"missing.key", false},         {"empty.key", false}, {"link-to-empty.key", false},
-        {"dangling.key", false},        {"", false},          {"one.key", true},
-        {"link.key", true},             {"folder.key", true}, {"fifo.key", true},
+        {"missing.key", false},
+        {"empty.key", false},
+        {"link-to-empty.key", false},
+        {"dangling.key", false},
+        {"", false},
+        {"one.key", true},
+        {"link.key", true},
+        {"folder.key", true},
+        {"fifo.key", true},
         {"plain.txt/inner.key", false}, // no folder there: nothing can stand at the path
     };
     for (const auto& c : cases)
@@ -123,6 +130,25 @@ TEST_F(FileFunctionsTest, SmallFileReadIsBounded)
     ASSERT_EQ(ReadSmallFile("/proc/self/status", bytes).status, SmallFileStatus::Read);
     EXPECT_EQ(bytes.rfind("Name:", 0), 0U);
     EXPECT_NE(bytes.find("\nPid:"), std::string::npos);
+}
+
+// A file that says it is empty and never ends (the page map of the whole address space) is
+// cut at cap + 1 bytes, in a child with little address space to spare.
+TEST_F(FileFunctionsTest, EndlessFileIsCutAtTheCap)
+{
+    const request_test::ChildOutcome outcome =
+        request_test::RunInChild(request_test::Input::DevNull, [] {
+            if (!request_test::LimitAddressSpace(rlim_t{64} << 20))
+                return 10;
+            std::string bytes;
+            const SmallFileResult read = ReadSmallFile("/proc/self/pagemap", bytes);
+            return read.status == SmallFileStatus::TooLarge &&
+                           read.reason == "larger than 1048576 bytes" && bytes.empty()
+                       ? 0
+                       : 1;
+        });
+    EXPECT_TRUE(outcome.finished);
+    EXPECT_EQ(outcome.exitCode, 0);
 }
 
 TEST_F(FileFunctionsTest, CreatesEveryMissingFolder)

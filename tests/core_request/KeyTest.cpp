@@ -133,9 +133,9 @@ TEST_F(KeyTest, ExistingKeyFileIsNeverReplaced)
         const std::string before = ReadBytes(path);
         EXPECT_EQ(m_generator.GenerateKey(path, "pw", 1024), -1);
         EXPECT_EQ(ReadBytes(path), before);
-        EXPECT_EQ(LogLines(), (std::vector<std::string>{"[Error] Private key file " +
-                                                        std::string(path) +
-                                                        " exists and is not replaced"}));
+        EXPECT_EQ(LogLines(),
+                  (std::vector<std::string>{"[Error] Private key file " + std::string(path) +
+                                            " exists and is not replaced"}));
     }
     EXPECT_TRUE(std::filesystem::is_symlink("link.key"));
     for (const auto& entry : std::filesystem::directory_iterator("."))
