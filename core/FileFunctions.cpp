@@ -86,8 +86,10 @@ bool IsExistingKeyFile(const char* path)
     // Only "nothing there" is missing; a path that cannot be looked at may hide a key.
     if (status.type() == std::filesystem::file_type::not_found)
         return false;
-    if (error || !std::filesystem::is_regular_file(status))
+    if (error)
         return true;
+    if (!std::filesystem::is_regular_file(status))
+        return false;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     return error || size > 0;
 }

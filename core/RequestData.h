@@ -57,10 +57,11 @@ private:
 // True when the file opens for reading and holds at least one byte.
 bool IsFileNonEmpty(const char* path);
 
-// True when Finish must load the key file rather than make a new key into it: something
-// stands at the path (links followed) that is not an empty regular file. A key, a file that
-// cannot be opened or read, or a folder all count; only a missing or empty file takes a new
-// key, so an existing key is never replaced.
+// True when Finish must load the key file rather than make a new key into it: a regular file
+// (links followed) that holds a byte, whether or not it can be opened, or a path that cannot
+// be looked at (it may hide a key). A missing or empty file takes a new key, so an existing
+// key is never replaced; a folder, FIFO or device is no key file, and the key writer refuses
+// to write there.
 bool IsExistingKeyFile(const char* path);
 
 // What ReadSmallFile found.

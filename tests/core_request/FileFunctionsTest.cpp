@@ -42,8 +42,8 @@ TEST_F(FileFunctionsTest, IsFileNonEmptyOnlyForARegularFileWithBytes)
     EXPECT_FALSE(IsFileNonEmpty(nullptr));
 }
 
-// Only nothing, or an empty file, takes a new key; whatever else stands there is a key file
-// that Finish loads and never replaces.
+// A regular file with bytes is a key that Finish loads and never replaces; nothing, or an
+// empty file, takes a new key; a folder or FIFO is no key file (the writer refuses it).
 TEST_F(FileFunctionsTest, ExistingKeyFileIsAnythingButNothingOrAnEmptyFile)
 {
     WriteBytes("empty.key", "");
@@ -65,8 +65,8 @@ TEST_F(FileFunctionsTest, ExistingKeyFileIsAnythingButNothingOrAnEmptyFile)
         {"", false},
         {"one.key", true},
         {"link.key", true},
-        {"folder.key", true},
-        {"fifo.key", true},
+        {"folder.key", false},
+        {"fifo.key", false},
         {"plain.txt/inner.key", false}, // no folder there: nothing can stand at the path
     };
     for (const auto& c : cases)
