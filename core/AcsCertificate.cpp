@@ -1,12 +1,12 @@
 #include "core/AcsCertificate.h"
 
 #include "core/OpenSslHandles.h"
+#include "core/RequestData.h"
 #include "core/StringFunctions.h"
-#include "platform/Files.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
+#include <new>
 #include <openssl/asn1.h>
 #include <openssl/crypto.h>
 #include <openssl/objects.h>
@@ -20,23 +20,6 @@ namespace {
 int RefusePassword(char* /*buffer*/, int /*size*/, int /*rwflag*/, void* /*userData*/)
 {
     return -1;
-}
-
-// The whole file, followed by one zero byte; false when it does not open. Only a regular
-// file opens: a folder reads as nothing and a FIFO would block.
-bool ReadWholeFile(const char* path, std::vector<unsigned char>& contents)
-{
-    FILE* file = platform::OpenBinaryFile(path);
-    if (file == nullptr)
-        return false;
-    contents.clear();
-    unsigned char buffer[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        contents.insert(contents.end(), buffer, buffer + got);
-    std::fclose(file);
-    contents.push_back(0);
-    return true;
 }
 
 SubjectEntry ReadSubjectEntry(const X509_NAME_ENTRY* entry)
@@ -73,28 +56,44 @@ std::string JoinTrimmedLines(std::string_view text, const char* delimiters)
     return result;
 }
 
-int LoadAcsCertificate(const char* path, X509** certificate)
+namespace {
+
+int ReadCertificateFile(const char* path, X509** certificate)
 {
-    std::vector<unsigned char> contents;
-    if (path == nullptr || certificate == nullptr || !ReadWholeFile(path, contents))
+    // Only a regular file of a certificate's size is read: a folder reads as nothing, a FIFO
+    // would block, and a huge file is refused unread. A read that fails part-way is no
+    // certificate rather than a shorter one.
+    std::string contents;
+    if (path == nullptr || certificate == nullptr ||
+        ReadSmallFile(path, contents).status != SmallFileStatus::Read)
         return ACS_CERT_CANNOT_OPEN;
-    const std::size_t size = contents.size() - 1;
-    if (size == 0)
+    if (contents.empty())
         return ACS_CERT_EMPTY;
 
-    const unsigned char* der = contents.data();
-    if (X509* decoded = d2i_X509(nullptr, &der, static_cast<long>(size))) {
+    const auto* der = reinterpret_cast<const unsigned char*>(contents.data());
+    if (X509* decoded = d2i_X509(nullptr, &der, static_cast<long>(contents.size()))) {
         *certificate = decoded;
         return ACS_CERT_READ;
     }
     // Not DER: read it as text up to its first zero byte, with trimmed lines.
-    const std::string text =
-        JoinTrimmedLines(reinterpret_cast<const char*>(contents.data()), "\r\n");
+    const std::string text = JoinTrimmedLines(contents.c_str(), "\r\n");
     *certificate = nullptr;
     const BioPtr bio(BIO_new_mem_buf(text.c_str(), -1));
     if (bio)
         *certificate = PEM_read_bio_X509(bio.get(), nullptr, RefusePassword, nullptr);
     return *certificate != nullptr ? ACS_CERT_READ : ACS_CERT_UNREADABLE;
+}
+
+} // namespace
+
+int LoadAcsCertificate(const char* path, X509** certificate)
+{
+    // Memory that runs out while a certificate is read is a file that could not be read.
+    try {
+        return ReadCertificateFile(path, certificate);
+    } catch (const std::bad_alloc&) {
+        return ACS_CERT_CANNOT_OPEN;
+    }
 }
 
 int GetAcsCertificateText(const char* path, std::vector<char>& text, const char* format)
@@ -108,8 +107,12 @@ int GetAcsCertificateText(const char* path, std::vector<char>& text, const char*
         BUF_MEM* buffer = nullptr;
         if (bio && PEM_write_bio_X509(bio.get(), certificate) != 0 &&
             BIO_get_mem_ptr(bio.get(), &buffer) > 0 && buffer != nullptr && buffer->length > 0) {
-            text.assign(buffer->data, buffer->data + buffer->length);
-            result = static_cast<int>(buffer->length);
+            try {
+                text.assign(buffer->data, buffer->data + buffer->length);
+                result = static_cast<int>(buffer->length);
+            } catch (const std::bad_alloc&) {
+                result = -1;
+            }
         }
     }
     FreeAcsCertificate(certificate);

@@ -3,6 +3,7 @@
 #include "core/AppLog.h"
 #include "core/ConfigObject.h"
 #include "core/RequestData.h"
+#include "core/SecretText.h"
 #include "core/SettingsNames.h"
 #include "core/StringFunctions.h"
 #include "platform/Files.h"
@@ -10,12 +11,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -98,6 +101,29 @@ EvpPkeyPtr ReadRsaKey(BIO* bio, const char* passPhrase)
         EVP_PKEY_free(read);
     ERR_clear_error();
     return key;
+}
+
+// True (and logged) when a new key may not go to the key file: something other than an
+// empty file stands there. An existing key is never replaced.
+bool KeyFileIsTaken(const char* keyFile)
+{
+    if (!IsExistingKeyFile(keyFile))
+        return false;
+    CAppLog::GetInstance()->Log(LOG_ERROR, "Private key file %s exists and is not replaced",
+                                keyFile);
+    return true;
+}
+
+// RSA and DSA keys sign requests; any other kind (EC, Ed25519, X25519) is refused by name.
+bool CanSignRequests(EVP_PKEY* key)
+{
+    const int type = EVP_PKEY_get_base_id(key);
+    if (type == EVP_PKEY_RSA || type == EVP_PKEY_DSA)
+        return true;
+    const char* name = EVP_PKEY_get0_type_name(key);
+    CAppLog::GetInstance()->Log(LOG_ERROR, "Private key of type %s cannot sign the request",
+                                name != nullptr ? name : "unknown");
+    return false;
 }
 
 // --- DER encoding of the extension values -------------------------------------------
@@ -281,6 +307,8 @@ int CCertReqGenerator::CreateRequest(const char* csrPath, const char* keyFile,
         LogError("loading private key not successful done!");
         return -1;
     }
+    if (!CanSignRequests(key.get()))
+        return -1;
     // Nothing is written for a request that the ACS certificate would not vouch for.
     if (!m_strAcsCertificate.empty() && !KeyMatchesAcsCertificate(key.get()))
         return kKeyNotAcsCertificates;
@@ -298,6 +326,14 @@ int CCertReqGenerator::CreateRequest(const char* csrPath, const char* keyFile,
         AddExtensions(request.get());
     if (X509_REQ_sign(request.get(), key.get(), digest) <= 0)
         return -1;
+    // A key whose numbers do not belong together signs a request that nobody can verify:
+    // it is found here, before anything is written.
+    EVP_PKEY* publicKey = X509_REQ_get0_pubkey(request.get());
+    if (publicKey == nullptr || X509_REQ_verify(request.get(), publicKey) != 1) {
+        ERR_clear_error();
+        LogError("The signed request does not verify with its own public key");
+        return -1;
+    }
     m_pRequest = std::move(request);
     if (WriteRequest(m_pRequest.get(), csrPath) != 0) {
         LogError("failed to create CSR");
@@ -506,6 +542,8 @@ int CCertReqGenerator::GetCertReqContent(const char* path)
 int CCertReqGenerator::GenerateKey(const char* keyFile, const char* passPhrase, int bits)
 {
     ERR_clear_error();
+    if (KeyFileIsTaken(keyFile))
+        return -1;
     const EVP_CIPHER* cipher = EVP_get_cipherbyname("des3");
     if (cipher == nullptr) {
         LogError("Encryption type error for generation private key");
@@ -525,9 +563,11 @@ int CCertReqGenerator::GenerateKey(const char* keyFile, const char* passPhrase, 
         LogError("Generation of RSA private key failed!");
         return -1;
     }
+    // The key file is looked at again just before the new key takes its place: a key that
+    // came while this one was made is kept.
     if (PEM_write_bio_PrivateKey_traditional(bio, key.get(), cipher, nullptr, 0, PassPhraseCallback,
                                              const_cast<char*>(passPhrase)) == 0 ||
-        BIO_flush(bio) <= 0 || !out.file.Commit())
+        BIO_flush(bio) <= 0 || KeyFileIsTaken(keyFile) || !out.file.Commit())
         return -1;
     return 0;
 }
@@ -536,18 +576,29 @@ EvpPkeyPtr CCertReqGenerator::LoadPrivateKey(const char* keyFile, const char* pa
 {
     ERR_clear_error();
     EvpPkeyPtr key;
-    // Only a regular file opens: a FIFO would block the wizard.
-    FILE* file = keyFile != nullptr ? platform::OpenBinaryFile(keyFile) : nullptr;
-    const BioPtr bio(file != nullptr ? BIO_new_fp(file, BIO_CLOSE) : nullptr);
-    if (file == nullptr) {
+    // Only a regular file of a key's size is read: a FIFO would block the wizard, and a read
+    // that fails part-way is no key rather than a shorter one.
+    std::string bytes;
+    const SmallFileResult read = ReadSmallFile(keyFile, bytes);
+    const CSecretText contents(std::move(bytes)); // a key may be stored unencrypted
+    const char* name = keyFile != nullptr ? keyFile : "";
+    if (read.status == SmallFileStatus::CannotOpen) {
         LogError("Private key is not exists!");
-    } else if (!bio) {
-        std::fclose(file);
+        // A missing file says it all; anything else is named with its reason.
+        if (read.error != ENOENT)
+            CAppLog::GetInstance()->Log(LOG_ERROR, "Private key file %s cannot be opened: %s", name,
+                                        read.reason.c_str());
+    } else if (read.status != SmallFileStatus::Read) {
+        CAppLog::GetInstance()->Log(LOG_ERROR, "Private key file %s cannot be read: %s", name,
+                                    read.reason.c_str());
+    } else if (const BioPtr bio(
+                   BIO_new_mem_buf(contents.Get().data(), static_cast<int>(contents.Get().size())));
+               !bio) {
         LogError("Opening a private key file failed.");
     } else {
         key = ReadRsaKey(bio.get(), passPhrase);
         // Any other kind of key: rewind and let the library try every decoder it has.
-        if (!key && BIO_reset(bio.get()) == 0)
+        if (!key && BIO_reset(bio.get()) == 1)
             key.reset(PEM_read_bio_PrivateKey(bio.get(), nullptr, PassPhraseCallback,
                                               const_cast<char*>(passPhrase)));
     }

@@ -36,8 +36,10 @@ public:
     CCertReqGenerator& operator=(const CCertReqGenerator&) = delete;
 
     // Chooses the key (own or ACS), stores the tree, builds, signs and writes the request.
-    // 0 on success, kKeyNotAcsCertificates, or -1 for any other failure. Nothing replaces
-    // the request file unless the whole request (and certificate) was written.
+    // 0 on success, kKeyNotAcsCertificates, or -1 for any other failure: among them a key
+    // that is neither RSA nor DSA, and a signed request that does not verify with its own
+    // public key. Nothing replaces the request file unless the whole request (and
+    // certificate) was written.
     int Generate(CConfigObject* config, const CRequestData* requestData);
     // The ACS Publisher ID certificate (PEM text, LF line ends) that follows the request in
     // its file, in text mode. Generate refuses a signing key that is not this certificate's.
@@ -68,9 +70,13 @@ public:
     int GetCertReqContent(const char* path);
 
     // A new RSA key written to keyFile (mode 0600, whole or not at all), encrypted with
-    // DES-EDE3-CBC under the pass phrase; 0 or -1.
+    // DES-EDE3-CBC under the pass phrase; 0 or -1. A key file that is not missing or empty
+    // (IsExistingKeyFile) is never replaced: -1, checked before the key is made and again
+    // just before it is written.
     int GenerateKey(const char* keyFile, const char* passPhrase, int bits);
-    // The first PEM private key of keyFile, decrypted with the pass phrase when encrypted.
+    // The first PEM private key of keyFile, decrypted with the pass phrase when encrypted;
+    // null for a file that cannot be opened or read (logged with its reason) or holds more
+    // than a key's size (kMaxSmallFileSize).
     EvpPkeyPtr LoadPrivateKey(const char* keyFile, const char* passPhrase);
 
     // Sets the library up for the process without reading a configuration file. Called at

@@ -57,6 +57,36 @@ private:
 // True when the file opens for reading and holds at least one byte.
 bool IsFileNonEmpty(const char* path);
 
+// True when Finish must load the key file rather than make a new key into it: a regular file
+// (links followed) that holds a byte, whether or not it can be opened, or a path that cannot
+// be looked at (it may hide a key). A missing or empty file takes a new key, so an existing
+// key is never replaced; a folder, FIFO or device is no key file, and the key writer refuses
+// to write there.
+bool IsExistingKeyFile(const char* path);
+
+// What ReadSmallFile found.
+enum class SmallFileStatus {
+    Read,       // every byte is in the text
+    CannotOpen, // no regular file opens at the path
+    TooLarge,   // above the cap, or grew above it while it was read
+    ReadError,  // the size could not be taken, or a read failed part-way
+};
+
+struct SmallFileResult {
+    SmallFileStatus status = SmallFileStatus::CannotOpen;
+    int error = 0;      // the errno of a failed open or read
+    std::string reason; // why it failed, for the log; empty when read
+};
+
+// Certificates and keys are a few kilobytes.
+constexpr std::size_t kMaxSmallFileSize = std::size_t{1024} * 1024;
+
+// The whole of a certificate or key file in `bytes` (emptied first, and again on failure). A
+// file above `cap` is refused without being read; the read stops at cap + 1 bytes, so a file
+// that grows is refused as well; the memory taken is the file's size and a small constant.
+SmallFileResult ReadSmallFile(const char* path, std::string& bytes,
+                              std::size_t cap = kMaxSmallFileSize);
+
 // Creates every missing folder along a "/"-separated path, trimming trailing white space
 // from each component; the (trimmed) path is written back into `path`. Always true.
 bool CreateDirectoryPath(char* path);

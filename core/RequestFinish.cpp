@@ -122,7 +122,6 @@ bool OutputsSpareInputs(const std::string& templatePath, const CRequestData& rec
 // Reads the ACS certificate for the request file; false when it cannot be read.
 bool PrepareAcsCertificate(CCertReqGenerator& generator, const CRequestData& record)
 {
-    Log()->Log(LOG_INFO, "Appending ACS to .csr");
     std::vector<char> pem;
     if (GetAcsCertificateText(record.GetAcsCertFile(), pem, "PEM") <= 0)
         return false;
@@ -177,6 +176,9 @@ FinishOutcome FinishRequest(const std::string& templatePath, const CRequestData&
         return FinishOutcome::Failed;
     }
     Log()->Log(LOG_ERROR, "CSR Gen Complete");
+    // The certificate went into the request file with the request, in one write.
+    if (record.HasAcsPubId())
+        Log()->Log(LOG_INFO, "Appending ACS to .csr");
     // A request whose rendering could not be written is a failed Finish like any other.
     const std::string contentsPath = ContentsFilePath(record.GetCsrPath());
     return generator.GetCertReqContent(contentsPath.c_str()) == 0 ? FinishOutcome::Made

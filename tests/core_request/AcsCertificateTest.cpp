@@ -1,13 +1,16 @@
 // Reading the ACS Publisher ID certificate in its many shapes, and its PEM text.
 #include "core/AcsCertificate.h"
 #include "ChildProcess.h"
+#include "core/RequestData.h"
 #include "RequestTestSupport.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
 #include <tuple>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -145,6 +148,66 @@ TEST_F(AcsCertificateTest, PemTextRefusesOtherFormatsAndUnreadableFiles)
     EXPECT_EQ(GetAcsCertificateText("missing.cer", text, "PEM"), -1);
     EXPECT_EQ(GetAcsCertificateText("empty.cer", text, "PEM"), -1);
     EXPECT_EQ(text, std::vector<char>{'x'}) << "left untouched on failure";
+}
+
+// A certificate is a few kilobytes: a file above 1 MiB is refused like a file that does not
+// open, before it is read, and a read that fails is no certificate (not an empty file).
+TEST_F(AcsCertificateTest, FilesAboveTheCapOrWithAReadErrorAreUnreadable)
+{
+    // Leading text is passed over, so the certificate can be padded to any size.
+    std::string padding;
+    while (padding.size() + 64 + m_pem.size() < kMaxSmallFileSize)
+        padding += std::string(63, '#') + "\n";
+    padding += std::string(kMaxSmallFileSize - padding.size() - m_pem.size() - 1, '#') + "\n";
+    WriteBytes("at-cap.pem", padding + m_pem);
+    WriteBytes("above-cap.pem", "\n" + padding + m_pem);
+    ASSERT_EQ(std::filesystem::file_size("at-cap.pem"), kMaxSmallFileSize);
+    EXPECT_EQ(Load("at-cap.pem"), std::make_pair(0, true));
+    std::vector<char> text;
+    EXPECT_GT(GetAcsCertificateText("at-cap.pem", text, "PEM"), 0);
+
+    for (const char* path : {"above-cap.pem", "/proc/self/mem"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(Load(path).first, ACS_CERT_CANNOT_OPEN);
+        EXPECT_EQ(ReadAcsCertificateSubject(path).status, ACS_CERT_CANNOT_OPEN);
+        text = {'x'};
+        EXPECT_EQ(GetAcsCertificateText(path, text, "PEM"), -1);
+        EXPECT_EQ(text, std::vector<char>{'x'});
+    }
+}
+
+// A 1 GiB file (sparse, so it takes no disk) is refused without being read: the readers
+// run in a child whose address space has room for the program and a few megabytes more.
+TEST_F(AcsCertificateTest, HugeFileIsRefusedWithLittleMemory)
+{
+    constexpr off_t kGiB = off_t{1} << 30;
+    for (const char* name : {"huge.cer", "huge.pem"}) {
+        const int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, kGiB), 0);
+        ::close(fd);
+    }
+    WriteBytes("huge.pem", m_pem); // the start of the file is a real certificate
+    ASSERT_EQ(::truncate("huge.pem", kGiB), 0);
+
+    const ChildOutcome outcome = request_test::RunInChild(Input::DevNull, [] {
+        if (!request_test::LimitAddressSpace(rlim_t{64} << 20))
+            return 10;
+        int failures = 0;
+        for (const char* path : {"huge.cer", "huge.pem"}) {
+            X509* read = nullptr;
+            if (LoadAcsCertificate(path, &read) != ACS_CERT_CANNOT_OPEN || read != nullptr)
+                failures |= 1;
+            if (ReadAcsCertificateSubject(path).status != ACS_CERT_CANNOT_OPEN)
+                failures |= 2;
+            std::vector<char> text;
+            if (GetAcsCertificateText(path, text, "PEM") != -1)
+                failures |= 4;
+        }
+        return failures;
+    });
+    EXPECT_TRUE(outcome.finished);
+    EXPECT_EQ(outcome.exitCode, 0);
 }
 
 // ---- Subject and expiry ------------------------------------------------------------------

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <functional>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -78,6 +80,24 @@ inline ChildOutcome RunInChild(Input input, const std::function<int()>& body)
     if (master >= 0)
         ::close(master);
     return outcome;
+}
+
+// Limits the address space of the calling process (a child of RunInChild) to what it has
+// mapped now and `extraBytes` more; false when the limit cannot be set.
+inline bool LimitAddressSpace(rlim_t extraBytes)
+{
+    long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    if (pages <= 0)
+        return false;
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max =
+        static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + extraBytes;
+    return ::setrlimit(RLIMIT_AS, &limit) == 0;
 }
 
 } // namespace request_test

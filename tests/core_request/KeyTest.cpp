@@ -3,16 +3,38 @@
 #include "core/CertReqGenerator.h"
 #include "core/RequestData.h"
 #include "RequestTestSupport.h"
+#include "support/Unprivileged.h"
 
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
+
+namespace {
+
+// Runs once at the key writer's next cipher look-up: after its first look at the key file,
+// before the new key is made.
+std::function<void()> g_beforeKeyIsMade;
+
+} // namespace
+
+// The test program is linked with --wrap=EVP_get_cipherbyname: the program's own look-ups
+// come here.
+extern "C" const EVP_CIPHER* __real_EVP_get_cipherbyname(const char* name);
+extern "C" const EVP_CIPHER* __wrap_EVP_get_cipherbyname(const char* name)
+{
+    if (g_beforeKeyIsMade)
+        std::exchange(g_beforeKeyIsMade, nullptr)();
+    return __real_EVP_get_cipherbyname(name);
+}
 
 namespace {
 
@@ -72,7 +94,7 @@ TEST_F(KeyTest, NewKeyIsEncryptedRsa1024AndLoadsOnlyUnderItsPassPhrase)
 
 TEST_F(KeyTest, ReplacedKeyFileIsOwnerOnly)
 {
-    WriteBytes("dev.key", "an older, longer file that must be replaced completely ...");
+    WriteBytes("dev.key", "");
     ASSERT_EQ(::chmod("dev.key", 0644), 0);
     ASSERT_EQ(m_generator.GenerateKey("dev.key", "pw", 1024), 0);
     EXPECT_EQ(FileMode("dev.key"), 0600U);
@@ -83,15 +105,110 @@ TEST_F(KeyTest, ReplacedKeyFileIsOwnerOnly)
 TEST_F(KeyTest, KeyThatCannotBeMadeLeavesTheKeyFileAsItWas)
 {
     // An empty pass phrase encrypts nothing: no key is written, and no file is begun.
-    WriteBytes("dev.key", "old content");
+    WriteBytes("dev.key", "");
+    ASSERT_EQ(::chmod("dev.key", 0644), 0);
     EXPECT_EQ(m_generator.GenerateKey("dev.key", "", 1024), -1);
-    EXPECT_EQ(ReadBytes("dev.key"), "old content");
+    EXPECT_TRUE(std::filesystem::exists("dev.key"));
+    EXPECT_EQ(ReadBytes("dev.key"), "");
+    EXPECT_EQ(FileMode("dev.key"), 0644U);
     EXPECT_EQ(m_generator.GenerateKey("fresh.key", nullptr, 1024), -1);
     EXPECT_FALSE(std::filesystem::exists("fresh.key"));
     EXPECT_FALSE(IsFileNonEmpty("fresh.key")) << "the next Finish makes a new key";
     for (const auto& entry : std::filesystem::directory_iterator("."))
         EXPECT_NE(entry.path().filename().string().front(), '.') << "left behind: " << entry;
     EXPECT_TRUE(LogLines().empty()) << "the caller logs the failure";
+}
+
+// A key file that holds anything is a key that a request may already carry: it is never
+// replaced, whatever the caller was told.
+TEST_F(KeyTest, ExistingKeyFileIsNeverReplaced)
+{
+    WriteBytes("old.key", "-----BEGIN RSA PRIVATE KEY-----\nthe key of an earlier request\n");
+    ASSERT_EQ(::chmod("old.key", 0600), 0);
+    std::filesystem::create_symlink("old.key", "link.key");
+    WriteBytes("one-byte.key", "\n");
+    for (const char* path : {"old.key", "link.key", "one-byte.key"}) {
+        SCOPED_TRACE(path);
+        WriteBytes("AppLog.txt", "");
+        const std::string before = ReadBytes(path);
+        EXPECT_EQ(m_generator.GenerateKey(path, "pw", 1024), -1);
+        EXPECT_EQ(ReadBytes(path), before);
+        EXPECT_EQ(LogLines(),
+                  (std::vector<std::string>{"[Error] Private key file " + std::string(path) +
+                                            " exists and is not replaced"}));
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink("link.key"));
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << "left behind: " << entry;
+}
+
+// The writer looks again just before the new key takes the file's place.
+TEST_F(KeyTest, KeyThatAppearsWhileANewOneIsMadeIsKept)
+{
+    g_beforeKeyIsMade = [] { WriteBytes("dev.key", "the key that came first\n"); };
+    EXPECT_EQ(m_generator.GenerateKey("dev.key", "pw", 1024), -1);
+    EXPECT_FALSE(g_beforeKeyIsMade) << "the writer looked the cipher up";
+    EXPECT_EQ(ReadBytes("dev.key"), "the key that came first\n");
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{
+                              "[Error] Private key file dev.key exists and is not replaced"}));
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << "left behind: " << entry;
+}
+
+// A key that cannot be read is no key, and the log names the file and the reason.
+TEST_F(KeyTest, KeyFileThatCannotBeReadIsNamedWithItsReason)
+{
+    ASSERT_EQ(::mkfifo("fifo.key", 0600), 0);
+    // A key of the cap's size still loads; one byte more is refused unread.
+    ASSERT_EQ(m_generator.GenerateKey("dev.key", "pw", 1024), 0);
+    const std::string key = ReadBytes("dev.key");
+    const std::string line = "padding before the key\n";
+    std::string padding;
+    while (padding.size() + line.size() + key.size() < kMaxSmallFileSize)
+        padding += line;
+    padding += std::string(kMaxSmallFileSize - padding.size() - key.size() - 1, '.') + "\n";
+    WriteBytes("at-cap.key", padding + key);
+    WriteBytes("above-cap.key", "\n" + padding + key);
+    ASSERT_EQ(std::filesystem::file_size("at-cap.key"), kMaxSmallFileSize);
+    EXPECT_NE(m_generator.LoadPrivateKey("at-cap.key", "pw"), nullptr);
+
+    const struct {
+        const char* path;
+        const char* line;
+    } cases[] = {
+        {"fifo.key", "[Error] Private key file fifo.key cannot be opened: not a regular file"},
+        {"/proc/self/mem",
+         "[Error] Private key file /proc/self/mem cannot be read: Input/output error"},
+        {"above-cap.key",
+         "[Error] Private key file above-cap.key cannot be read: larger than 1048576 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        WriteBytes("AppLog.txt", "");
+        EXPECT_EQ(m_generator.LoadPrivateKey(c.path, "pw"), nullptr);
+        const std::vector<std::string> lines = LogLines();
+        EXPECT_THAT(lines, ::testing::Contains(c.line));
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), "[Error] Loading a private key falied");
+    }
+}
+
+TEST_F(KeyTest, KeyTheUserMayNotReadIsNamedAndKept)
+{
+    VANTREL_RUN_UNPRIVILEGED();
+    ASSERT_EQ(m_generator.GenerateKey("dev.key", "pw", 1024), 0);
+    const std::string before = ReadBytes("dev.key");
+    ASSERT_EQ(::chmod("dev.key", 0200), 0);
+    WriteBytes("AppLog.txt", "");
+    EXPECT_EQ(m_generator.LoadPrivateKey("dev.key", "pw"), nullptr);
+    EXPECT_EQ(LogLines(),
+              (std::vector<std::string>{
+                  "[Error] Private key is not exists!",
+                  "[Error] Private key file dev.key cannot be opened: Permission denied",
+                  "[Error] Loading a private key falied"}));
+    EXPECT_EQ(m_generator.GenerateKey("dev.key", "pw", 1024), -1);
+    ASSERT_EQ(::chmod("dev.key", 0600), 0);
+    EXPECT_EQ(ReadBytes("dev.key"), before);
 }
 
 TEST_F(KeyTest, KeyFileThatCannotBeWritten)
@@ -145,9 +262,11 @@ TEST_F(KeyTest, MissingFolderOrFifoIsNotAKey)
     const std::vector<std::string> lines = LogLines();
     const std::vector<std::string> expected = {
         "[Error] Private key is not exists!", "[Error] Loading a private key falied",
-        "[Error] Private key is not exists!", "[Error] Loading a private key falied"};
+        "[Error] Private key is not exists!",
+        "[Error] Private key file fifo.key cannot be opened: not a regular file",
+        "[Error] Loading a private key falied"};
     ASSERT_GE(lines.size(), expected.size());
-    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4), expected);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 5), expected);
     EXPECT_EQ(lines.back(), "[Error] Loading a private key falied");
 }
 

@@ -6,6 +6,7 @@
 #include "core/RequestData.h"
 #include "RequestTestSupport.h"
 #include "resources/StringTable.h"
+#include "support/DamagedKey.h"
 #include "support/ProcessSupport.h"
 
 #include <filesystem>
@@ -423,6 +424,54 @@ TEST_F(RequestTest, KeyThatCannotSignLeavesTheRequestFileAlone)
     EXPECT_EQ(generator.GetCertReqContent("CsrContents.txt"), -1) << "no unsigned request kept";
     EXPECT_THAT(LogLines(),
                 ::testing::Not(::testing::Contains("[Error] successfully CSR created!")));
+}
+
+// Only RSA and DSA keys sign: any other kind fails with its type named, and nothing is
+// written.
+TEST_F(RequestTest, KeyThatIsNeitherRsaNorDsaIsRefusedByItsType)
+{
+    const struct {
+        const char* command;
+        const char* line;
+    } keys[] = {
+        {"openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out dev.key",
+         "[Error] Private key of type EC cannot sign the request"},
+        {"openssl genpkey -algorithm ED25519 -out dev.key",
+         "[Error] Private key of type ED25519 cannot sign the request"},
+    };
+    m_record.SetKeyExists(true);
+    const std::unique_ptr<CConfigObject> tree = FilledTemplate();
+    for (const auto& key : keys) {
+        SCOPED_TRACE(key.command);
+        ASSERT_EQ(RunCommand(key.command).exitCode, 0);
+        const std::string keyBefore = ReadBytes("dev.key");
+        EXPECT_EQ(Generate(tree.get()), -1);
+        EXPECT_THAT(LogLines(), ::testing::Contains(key.line));
+        EXPECT_FALSE(std::filesystem::exists("dev.csr"));
+        EXPECT_EQ(ReadBytes("dev.key"), keyBefore);
+    }
+}
+
+// A key whose numbers do not belong together signs a request that does not verify: it is
+// found before the request is written, and the key file stays as it was.
+TEST_F(RequestTest, DamagedRsaKeyWritesNoRequest)
+{
+    ASSERT_NO_FATAL_FAILURE(vantrel_test::WriteDamagedRsaKey("dev.key", "pass phrase"));
+    const std::string keyBefore = ReadBytes("dev.key");
+    WriteBytes("dev.csr", "older request\n");
+    m_record.SetKeyExists(true);
+    const std::unique_ptr<CConfigObject> tree = FilledTemplate();
+    CCertReqGenerator generator;
+    ClearLog();
+    EXPECT_EQ(generator.Generate(tree.get(), &m_record), -1);
+    EXPECT_EQ(ReadBytes("dev.csr"), "older request\n");
+    EXPECT_EQ(ReadBytes("dev.key"), keyBefore);
+    const std::vector<std::string> lines = LogLines();
+    EXPECT_THAT(lines,
+                ::testing::Contains("[Error] The signed request does not verify with its own "
+                                    "public key"));
+    EXPECT_THAT(lines, ::testing::Not(::testing::Contains("[Error] successfully CSR created!")));
+    EXPECT_EQ(generator.GetCertReqContent("CsrContents.txt"), -1) << "no bad request kept";
 }
 
 TEST_F(RequestTest, UnknownSubjectKeyIsSkipped)

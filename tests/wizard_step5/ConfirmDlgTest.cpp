@@ -1,6 +1,8 @@
 // The confirmation page: the ".cnf", the summary, and the Finish driver with its outcomes.
 #include "support/CapabilityBits.h"
+#include "support/DamagedKey.h"
 #include "support/ProcessSupport.h"
+#include "support/Unprivileged.h"
 #include "wizard_step5/Step5Support.h"
 
 #include "core/AcsCertificate.h"
@@ -14,7 +16,10 @@
 #include "wizard/pages/ConfirmDlg.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdarg>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -33,6 +38,31 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+
+namespace {
+
+// The next open of this path fails with EIO (the test program is linked with --wrap=open).
+std::string g_failNextOpenOf;
+
+} // namespace
+
+extern "C" int __real_open(const char* path, int flags, ...);
+extern "C" int __wrap_open(const char* path, int flags, ...)
+{
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = va_arg(arguments, mode_t);
+        va_end(arguments);
+    }
+    if (!g_failNextOpenOf.empty() && path != nullptr && g_failNextOpenOf == path) {
+        g_failNextOpenOf.clear();
+        errno = EIO;
+        return -1;
+    }
+    return __real_open(path, flags, mode);
+}
 
 namespace {
 
@@ -461,6 +491,139 @@ TEST_F(ConfirmDlgTest, AnExistingKeyIsLoadedNotReplaced)
     Enter();
     ASSERT_EQ(Page().ValidatePage(), 1);
     EXPECT_EQ(ReadBytes(Dir() / "dev.key"), key);
+}
+
+// A key that exists but cannot be opened at Finish is a failure, never a reason to make a
+// new key over it: the key file and an earlier request stay byte for byte.
+TEST_F(ConfirmDlgTest, ExistingKeyWhoseOpenFailsOnceFailsFinishAndStays)
+{
+    Enter();
+    ASSERT_EQ(Page().ValidatePage(), 1);
+    const std::string key = ReadBytes(Dir() / "dev.key");
+    const std::string request = ReadBytes(Csr());
+    const std::string keyPath = record.GetKeyFile();
+    record.SetKeyExists(false); // only the driver's own test counts
+    Enter();
+    WriteBytes(Dir() / "AppLog.txt", "");
+    g_failNextOpenOf = keyPath;
+    EXPECT_EQ(Page().ValidatePage(), 0);
+    EXPECT_TRUE(g_failNextOpenOf.empty()) << "the key file was never opened";
+    EXPECT_EQ(Result(), Text(178));
+    EXPECT_EQ(ReadBytes(Dir() / "dev.key"), key);
+    EXPECT_EQ(ReadBytes(Csr()), request);
+    const auto log = LogTexts();
+    EXPECT_TRUE(Contains(log, "Private key file " + keyPath +
+                                  " cannot be opened: " + "Input/output error"));
+    EXPECT_TRUE(Contains(log, "CSR Gen Failed"));
+
+    // Once the file opens again, the same key signs.
+    EXPECT_EQ(Page().ValidatePage(), 1);
+    EXPECT_EQ(ReadBytes(Dir() / "dev.key"), key);
+    EXPECT_EQ(step5_test::RequestPublicKey(Csr()),
+              step5_test::Run("openssl pkey -in " + step5_test::Quoted(keyPath) +
+                              " -passin pass:" + kPassPhrase + " -pubout")
+                  .second);
+}
+
+TEST_F(ConfirmDlgTest, KeyTheUserMayNotReadFailsFinishAndStays)
+{
+    VANTREL_RUN_UNPRIVILEGED();
+    Enter();
+    ASSERT_EQ(Page().ValidatePage(), 1);
+    const std::string key = ReadBytes(Dir() / "dev.key");
+    const std::string keyPath = record.GetKeyFile();
+    ASSERT_EQ(::chmod(keyPath.c_str(), 0200), 0);
+    std::filesystem::remove(Csr());
+    Enter();
+    EXPECT_EQ(Page().ValidatePage(), 0);
+    EXPECT_EQ(Result(), Text(178));
+    EXPECT_FALSE(Exists("req.csr"));
+    EXPECT_TRUE(Contains(LogTexts(),
+                         "Private key file " + keyPath + " cannot be opened: Permission denied"));
+    ASSERT_EQ(::chmod(keyPath.c_str(), 0600), 0);
+    EXPECT_EQ(ReadBytes(Dir() / "dev.key"), key);
+}
+
+// A key that decodes but whose numbers do not belong together signs a request that does not
+// verify: Finish fails before writing it, and the key file stays as it was.
+TEST_F(ConfirmDlgTest, DamagedKeyFailsFinishWithoutARequest)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        vantrel_test::WriteDamagedRsaKey((Dir() / "dev.key").string(), kPassPhrase));
+    const std::string key = ReadBytes(Dir() / "dev.key");
+    Enter();
+    EXPECT_EQ(Page().ValidatePage(), 0);
+    EXPECT_EQ(Result(), Text(178));
+    EXPECT_FALSE(CheckBoxEnabled());
+    EXPECT_FALSE(Exists("req.csr"));
+    EXPECT_FALSE(Exists("CsrContents.txt"));
+    EXPECT_EQ(ReadBytes(Dir() / "dev.key"), key);
+    const auto log = LogTexts();
+    EXPECT_TRUE(Contains(log, "The signed request does not verify with its own public key"));
+    EXPECT_TRUE(Contains(log, "CSR Gen Failed"));
+    EXPECT_TRUE(ui.Messages().empty());
+}
+
+// The ACS road's lines come in the order of the work: the signing key is chosen, the
+// request is made (with the certificate after it), and only then is the append reported.
+TEST_F(ConfirmDlgTest, AcsRoadLogsInTheOrderOfTheWork)
+{
+    const std::string dir = Dir().string();
+    const std::vector<std::string> roadLines = {
+        "Ceritication request genaration process started...",
+        "Using ACS Pub ID to sign .csr",
+        "Private key is not exists!",
+        "Loading a private key falied",
+        "loading private key not successful done!",
+        "successfully CSR created!",
+        "CSR Gen Complete",
+        "CSR Gen Failed",
+        "Appending ACS to .csr",
+        "Failed to append ACS to .csr",
+        "Confirm dialog has been validated",
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> inject;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"appended",
+         [] {},
+         {"Ceritication request genaration process started...", "Using ACS Pub ID to sign .csr",
+          "successfully CSR created!", "CSR Gen Complete", "Appending ACS to .csr",
+          "Confirm dialog has been validated"}},
+        {"ACS key missing",
+         [&] { std::filesystem::remove(Dir() / "acs.key"); },
+         {"Ceritication request genaration process started...", "Using ACS Pub ID to sign .csr",
+          "Private key is not exists!", "Loading a private key falied",
+          "loading private key not successful done!", "CSR Gen Failed"}},
+        {"key not the certificate's",
+         [&] {
+             step5_test::WriteAcsIdentity(dir + "/other.cer", dir + "/acs.key", kAcsPassPhrase);
+         },
+         {"Ceritication request genaration process started...", "Using ACS Pub ID to sign .csr",
+          "Failed to append ACS to .csr"}},
+        {"certificate unreadable",
+         [&] { WriteBytes(Dir() / "acs.cer", "not a certificate"); },
+         {"Ceritication request genaration process started...", "Failed to append ACS to .csr"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(StartAfresh());
+        step5_test::WriteAcsIdentity(dir + "/acs.cer", dir + "/acs.key", kAcsPassPhrase);
+        UseAcs(dir + "/acs.cer", dir + "/acs.key");
+        Enter();
+        c.inject();
+        WriteBytes(Dir() / "AppLog.txt", "");
+        Page().ValidatePage();
+        std::vector<std::string> road;
+        for (const std::string& line : LogTexts()) {
+            if (Contains(roadLines, line))
+                road.push_back(line);
+        }
+        EXPECT_EQ(road, c.lines);
+    }
 }
 
 TEST_F(ConfirmDlgTest, AnswersThatCouldNotBeSavedAreNotGenerated)

@@ -288,7 +288,7 @@ int CConfirmDlg::MakeRequest()
     if (record == nullptr || m_pSslStore == nullptr)
         return Fail(IDS_REQUEST_PROBLEMS, false);
     if (!record->HasAcsPubId())
-        record->SetKeyExists(IsFileNonEmpty(record->GetKeyFile()));
+        record->SetKeyExists(IsExistingKeyFile(record->GetKeyFile()));
     const platform::ui::WaitCursor waitCursor;
 
     // The file then holds older answers than the summary shows: generating from it would
