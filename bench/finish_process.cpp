@@ -56,7 +56,7 @@ int Finish(CSslStore& store, CRequestData& record)
 {
     Log()->Log(LOG_INFO, "Ceritication request genaration process started...");
     if (!record.HasAcsPubId())
-        record.SetKeyExists(IsFileNonEmpty(record.GetKeyFile()));
+        record.SetKeyExists(IsExistingKeyFile(record.GetKeyFile()));
     switch (FinishRequest(store.GetFileName(), record)) {
     case FinishOutcome::Made:
         break;

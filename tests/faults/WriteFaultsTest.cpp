@@ -15,7 +15,6 @@
 #include "core/RequestData.h"
 #include "core/SettingsNames.h"
 #include "core/SslStore.h"
-#include "resources/StringTable.h"
 #include "wizard/pages/ConfirmDlg.h"
 #include "wizard/pages/ImeiEditorDlg.h"
 
@@ -142,7 +141,7 @@ TEST_P(ExportFaultTest, FailedCallKeepsTheOldExportAndIsReported)
     EXPECT_EQ(ReadBytes(target), old);
     EXPECT_THAT(LeftBehind(), IsEmpty());
     ASSERT_EQ(ui.Messages().size(), 3u); // success, replace?, the error
-    EXPECT_EQ(ui.Messages()[2].text, resources::LoadString(resources::IDS_IMEI_WRITE_ERROR));
+    EXPECT_EQ(ui.Messages()[2].text, "Error Opening/Writing IMEIs to export files.");
 }
 
 std::string FaultName(const ::testing::TestParamInfo<Fault>& fault)
@@ -199,7 +198,9 @@ TEST_P(ImportReportFaultTest, FailedCallKeepsTheOldReportAndIsReported)
     EXPECT_EQ(names, std::vector<std::string>{reportName});
     ASSERT_EQ(ui.Messages().size(), 2u); // reported, view it?; unreported
     EXPECT_EQ(ui.Messages()[1].text,
-              imei_test::Formatted(resources::LoadString(resources::IDS_IMPORT_COUNTS_UNREPORTED),
+              imei_test::Formatted("IMEIs Loaded:\n\nAdded         [%d]\nCorrupted   [%d]\n"
+                                   "Duplicates   [%d]\nOverflowed [%d]\n\n"
+                                   " Note : Failed to create output log file!",
                                    0, kImeiCount, 0, 0));
 }
 
@@ -325,7 +326,8 @@ TEST_P(Step5FaultTest, FailedCallKeepsTheOldFileAndIsReported)
         EXPECT_EQ(ReadBytes("SSLStoreDefault.txt"), oldTemplate);
         EXPECT_FALSE(page->IsTemplateSaved());
         EXPECT_EQ(page->ValidatePage(), 0);
-        EXPECT_EQ(Result(), resources::LoadString(resources::IDS_REQUEST_PROBLEMS));
+        EXPECT_EQ(Result(), "Sorry, there were problems processing your Orvanta Developer "
+                            "Certificate Request file");
         break;
     case Step5Output::Cnf:
         EXPECT_EQ(ReadBytes("req.cnf"), oldCnf);

@@ -229,6 +229,20 @@ TEST_F(KeyInformationDlgTest, ExistingButEmptyKeyFileIsANewKey)
     ExpectValid();
 }
 
+// A key file with bytes that the user may not read is still a key: the page asks for its one
+// password, as Finish loads it (and fails) rather than making a new key over it.
+TEST_F(KeyInformationDlgTest, KeyTheUserMayNotReadIsAnExistingKey)
+{
+    VANTREL_RUN_UNPRIVILEGED();
+    WriteBytes("locked.key", "key bytes");
+    ASSERT_EQ(chmod("locked.key", 0200), 0);
+    OwnKey("locked", "abcd");
+    EXPECT_FALSE(Visible(kVerify));
+    EXPECT_TRUE(Visible(kKeyNoPassword));
+    EXPECT_TRUE(m_record.GetKeyExists());
+    ExpectValid();
+}
+
 TEST_F(KeyInformationDlgTest, OwnKeyChecksInOrder)
 {
     WriteBytes("mykey.key", "key bytes");

@@ -508,7 +508,7 @@ TEST_F(ConfirmDlgTest, ExistingKeyWhoseOpenFailsOnceFailsFinishAndStays)
     g_failNextOpenOf = keyPath;
     EXPECT_EQ(Page().ValidatePage(), 0);
     EXPECT_TRUE(g_failNextOpenOf.empty()) << "the key file was never opened";
-    EXPECT_EQ(Result(), Text(178));
+    EXPECT_EQ(Result(), kRequestProblems);
     EXPECT_EQ(ReadBytes(Dir() / "dev.key"), key);
     EXPECT_EQ(ReadBytes(Csr()), request);
     const auto log = LogTexts();
@@ -536,7 +536,7 @@ TEST_F(ConfirmDlgTest, KeyTheUserMayNotReadFailsFinishAndStays)
     std::filesystem::remove(Csr());
     Enter();
     EXPECT_EQ(Page().ValidatePage(), 0);
-    EXPECT_EQ(Result(), Text(178));
+    EXPECT_EQ(Result(), kRequestProblems);
     EXPECT_FALSE(Exists("req.csr"));
     EXPECT_TRUE(Contains(LogTexts(),
                          "Private key file " + keyPath + " cannot be opened: Permission denied"));
@@ -553,7 +553,7 @@ TEST_F(ConfirmDlgTest, DamagedKeyFailsFinishWithoutARequest)
     const std::string key = ReadBytes(Dir() / "dev.key");
     Enter();
     EXPECT_EQ(Page().ValidatePage(), 0);
-    EXPECT_EQ(Result(), Text(178));
+    EXPECT_EQ(Result(), kRequestProblems);
     EXPECT_FALSE(CheckBoxEnabled());
     EXPECT_FALSE(Exists("req.csr"));
     EXPECT_FALSE(Exists("CsrContents.txt"));

@@ -303,7 +303,7 @@ std::string CKeyInformationDlg::FieldPath(int fieldId) const
 
 bool CKeyInformationDlg::CheckKeyFileExists(const std::string& keyFile)
 {
-    const bool exists = IsFileNonEmpty(keyFile.c_str());
+    const bool exists = IsExistingKeyFile(keyFile.c_str());
     if (GetRequestData() != nullptr)
         GetRequestData()->SetKeyExists(exists);
     return exists;
@@ -570,7 +570,7 @@ int CKeyInformationDlg::SaveToRequestData()
         const CSecretText verify(GetDlgItemText(IDC_VERIFY));
         const std::string keyText = GetDlgItemText(IDC_KEY_FILE);
         const bool existing =
-            !TrimWhite(keyText).empty() && IsFileNonEmpty(FilePath(keyText, true).c_str());
+            !TrimWhite(keyText).empty() && IsExistingKeyFile(FilePath(keyText, true).c_str());
         bool keepPassword = false;
         if (existing)
             keepPassword = !IsDlgButtonChecked(IDC_KEY_NO_PASSWORD);
