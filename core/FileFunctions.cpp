@@ -29,11 +29,7 @@ constexpr std::size_t kGrowthStep = 4096;
 // Why no regular file opened at the path, `error` being the open's errno.
 std::string OpenFailureReason(const char* path, int error)
 {
-    std::error_code ignored;
-    const std::filesystem::file_status status = std::filesystem::status(path, ignored);
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-        return "not a regular file";
-    return std::strerror(error);
+    return platform::IsNonFileItem(path) ? "not a regular file" : std::strerror(error);
 }
 
 std::string TooLargeReason(std::size_t cap)
@@ -107,16 +103,18 @@ SmallFileResult ReadSmallFile(const char* path, std::string& bytes, std::size_t 
     }
     // The size first: a file above the cap is refused before a byte of it is read. The size
     // only sizes the buffer; the read itself keeps to the cap, whatever the file does.
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error)
-        return {SmallFileStatus::ReadError, error.value(), error.message()};
-    if (size > cap)
+    errno = 0;
+    const long long size = platform::GetOpenFileSize(file.get());
+    if (size < 0) {
+        const int error = errno;
+        return {SmallFileStatus::ReadError, error, std::strerror(error)};
+    }
+    if (static_cast<unsigned long long>(size) > cap)
         return {SmallFileStatus::TooLarge, EFBIG, TooLargeReason(cap)};
     try {
         return ReadBounded(file.get(), bytes, static_cast<std::size_t>(size), cap);
     } catch (const std::bad_alloc&) {
-        return Failed(bytes, SmallFileStatus::TooLarge, ENOMEM, std::strerror(ENOMEM));
+        return Failed(bytes, SmallFileStatus::ReadError, ENOMEM, std::strerror(ENOMEM));
     }
 }
 

@@ -69,7 +69,7 @@ enum class SmallFileStatus {
     Read,       // every byte is in the text
     CannotOpen, // no regular file opens at the path
     TooLarge,   // above the cap, or grew above it while it was read
-    ReadError,  // the size could not be taken, or a read failed part-way
+    ReadError,  // the size could not be taken, a read failed part-way, or memory ran out
 };
 
 struct SmallFileResult {

@@ -30,35 +30,30 @@ namespace fs = std::filesystem;
 struct FinishFile {
     std::string name;
     bool output = false;
-    // The file's own name: as it stands, and with its folders resolved (where a write lands);
-    // for an input also the file that a link of that name leads to.
+    // Where a write of the name lands (its folders resolved); for an input also the file that
+    // a link of that name leads to.
     std::vector<fs::path> names;
-    // Each folder on its way, as it stands and with the folders above it resolved, and the
+    // Each folder on its way, as the name gives it with the folders above it resolved, and the
     // resolved folders: replacing any of them would move the file.
     std::vector<fs::path> way;
 };
 
-fs::path AsItStands(const std::string& path)
-{
-    std::error_code error;
-    const fs::path absolute = fs::absolute(path, error);
-    return (error ? fs::path(path) : absolute).lexically_normal();
-}
-
 FinishFile PlacesOf(const std::string& name, bool output)
 {
     FinishFile file{name, output, {}, {}};
-    const fs::path standing = AsItStands(name);
-    const fs::path landing = platform::WrittenLocation(standing.string());
-    file.names = {standing, landing};
+    // Not tidied before it is resolved: "link/.." leads where the link's target has its
+    // parent, which a tidy-up of the text alone would not see.
+    std::error_code error;
+    const fs::path absolute = fs::absolute(name, error);
+    const fs::path given = error ? fs::path(name) : absolute;
+    const fs::path landing = platform::WrittenLocation(given.string());
+    file.names = {landing};
     // An output replaces a link of its name; an input is read through it.
     if (!output)
         file.names.push_back(platform::ReadLocation(name));
-    for (fs::path folder = standing.parent_path(); folder != folder.root_path();
-         folder = folder.parent_path()) {
-        file.way.push_back(folder);
-        file.way.push_back(platform::WrittenLocation(folder.string()));
-    }
+    for (fs::path folder = given.parent_path(); folder != folder.root_path();
+         folder = folder.parent_path())
+        file.way.push_back(platform::WrittenLocation(folder.string()).lexically_normal());
     for (fs::path folder = landing.parent_path(); folder != folder.root_path();
          folder = folder.parent_path())
         file.way.push_back(folder);

@@ -175,8 +175,10 @@ bool ReplaceWithOwnCopy(const std::string& path, bool keepBytes)
             return false;
         std::array<char, 65536> buffer{};
         std::size_t got = 0;
-        while ((got = std::fread(buffer.data(), 1, buffer.size(), old.get())) > 0)
-            copy.Write(std::string_view(buffer.data(), got));
+        while ((got = std::fread(buffer.data(), 1, buffer.size(), old.get())) > 0) {
+            if (!copy.Write(std::string_view(buffer.data(), got)))
+                return false;
+        }
         if (std::ferror(old.get()) != 0)
             return false;
     }
@@ -326,6 +328,14 @@ long long GetFileSize(const std::string& path)
     const bool known = fstat(fd, &info) == 0;
     ::close(fd);
     return known ? static_cast<long long>(info.st_size) : -1;
+}
+
+long long GetOpenFileSize(FILE* file)
+{
+    struct stat info {};
+    if (file == nullptr || fstat(fileno(file), &info) != 0)
+        return -1;
+    return static_cast<long long>(info.st_size);
 }
 
 bool IsFolder(const std::string& path)

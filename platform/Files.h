@@ -15,7 +15,7 @@ namespace platform {
 // The one way a file is opened for reading: only a regular file (after following links)
 // opens, and the open never blocks, so a folder, a FIFO or a device counts as missing.
 // `access` is O_RDONLY or O_RDWR. Returns the descriptor (close-on-exec, blocking again),
-// or -1.
+// or -1 with errno telling why (EINVAL: no regular file).
 int OpenRegularFile(const std::string& path, int access);
 
 // True when the path names a regular file that opens for reading: the pages' test that a
@@ -28,8 +28,8 @@ bool IsReadableFile(const std::string& path);
 // writing or appending never follows a symbolic link and opens a regular file only, and a
 // file that has another name (a hard link) is first replaced by a file of its own (with its
 // bytes when appending), so the other name keeps its bytes. Returns nullptr when the open
-// fails. Close with fclose, whose result reports a failed
-// write.
+// fails, with errno telling why (EINVAL: no regular file). Close with fclose, whose result
+// reports a failed write.
 FILE* OpenTextFile(const std::string& path, const char* mode);
 
 // A regular file opened for reading without line-end translation, as OpenRegularFile
@@ -59,6 +59,10 @@ bool RemoveFile(const std::string& path);
 
 // The size in bytes of a regular file that opens for reading (see OpenRegularFile), or -1.
 long long GetFileSize(const std::string& path);
+
+// The size in bytes of the open file under the stream (the file that was opened, whatever
+// its name stands for now), or -1.
+long long GetOpenFileSize(FILE* file);
 
 // True when the path names a folder (after following links).
 bool IsFolder(const std::string& path);

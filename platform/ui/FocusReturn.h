@@ -10,7 +10,8 @@ namespace platform::ui {
 // the focus (or, when no window is active, the window of `owner`). When it goes, after the loop,
 // that window is activated again and the control takes the focus back. A window manager would
 // do the first; without one the X server hands the focus of a closed dialog to the root window,
-// where every key is lost until a click on the program.
+// and keys then go to whatever window the pointer is over (none of the program's unless the
+// pointer happens to be on it).
 class FocusReturn {
 public:
     explicit FocusReturn(QWidget* owner = nullptr);

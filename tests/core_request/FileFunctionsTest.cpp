@@ -75,7 +75,7 @@ TEST_F(FileFunctionsTest, ExistingKeyFileIsAnythingButNothingOrAnEmptyFile)
 }
 
 // A key that its owner may not read, or that lies in a folder that may not be searched, is
-// still a key: the test that opened it counted it missing, and a new key took its place.
+// still a key: Finish loads it (and fails with the reason); no new key takes its place.
 TEST_F(FileFunctionsTest, KeyThatCannotBeReadIsAnExistingKey)
 {
     VANTREL_RUN_UNPRIVILEGED();

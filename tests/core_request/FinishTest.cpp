@@ -184,6 +184,14 @@ TEST_F(FinishTest, OutputsThatWouldReplaceWhatTheRequestNeeds)
              UseAcs("CsrContents.txt", "acs.key");
          },
          "CsrContents.txt"},
+        {"request reaches the existing key through \"..\" after a folder link",
+         [&] {
+             fs::create_directories("a/b");
+             fs::create_directory_symlink("a/b", "L");
+             WriteBytes("existing.key", "the key");
+             UseFiles("L/../../existing.key", "existing.key", true);
+         },
+         "L/../../existing.key"},
         {"request is a folder the ACS key lies in",
          [&] {
              fs::create_directory("acs.d");

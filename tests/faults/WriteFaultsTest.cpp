@@ -70,8 +70,7 @@ protected:
     {
         TempDirTest::SetUp();
         m_strFolder = fs::canonical(Dir()).string();
-        if (!SyscallFault(FileCall::Write, m_strFolder, "").Watching())
-            GTEST_SKIP() << "this system allows no seccomp filter";
+        VANTREL_REQUIRE_SYSCALL_FAULTS(SyscallFault(FileCall::Write, m_strFolder, ""));
     }
 
     // What a run without the fault made of the call: a large write is many calls.

@@ -295,8 +295,7 @@ TEST_F(TextFileTest, FailedCallInTheMiddleIsAStreamError)
         SCOPED_TRACE(vantrel_test::FileCallName(call));
         WriteBytes("big.txt", platform::ToDiskText(text));
         const vantrel_test::SyscallFault fault(call, folder, "big.txt", 3, EIO);
-        if (!fault.Watching())
-            GTEST_SKIP() << "this system allows no seccomp filter";
+        VANTREL_REQUIRE_SYSCALL_FAULTS(fault);
         FILE* file =
             platform::OpenTextFile("big.txt", call == vantrel_test::FileCall::Write ? "w" : "r");
         ASSERT_NE(file, nullptr);
@@ -307,9 +306,19 @@ TEST_F(TextFileTest, FailedCallInTheMiddleIsAStreamError)
         EXPECT_TRUE(fault.Injected());
         EXPECT_LT(done, text.size());
         EXPECT_NE(std::ferror(file), 0);
-        EXPECT_EQ(read.find_first_not_of('\n'), call == vantrel_test::FileCall::Read ? done : 0)
-            << "the bytes before the failed call arrive whole";
+        if (call == vantrel_test::FileCall::Read) {
+            EXPECT_EQ(read.find_first_not_of('\n'), done)
+                << "the bytes before the failed call arrive whole";
+        }
         std::fclose(file);
+        if (call == vantrel_test::FileCall::Write) {
+            // What reached the disk is whole line ends only, and less than the text.
+            const std::string disk = ReadBytes("big.txt");
+            EXPECT_FALSE(disk.empty());
+            EXPECT_LT(disk.size(), 2 * text.size());
+            EXPECT_EQ(disk.size() % 2, 0u);
+            EXPECT_EQ(disk, platform::ToDiskText(std::string(disk.size() / 2, '\n')));
+        }
     }
 }
 

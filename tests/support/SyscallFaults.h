@@ -5,12 +5,15 @@
 // notification), which lets them run or answers one of them with the error.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -182,8 +185,15 @@ class Watcher {
 public:
     static Watcher* Get()
     {
-        static Watcher* const watcher = new Watcher(); // never destroyed: it must outlive exit
+        Watcher* const watcher = &Instance();
         return watcher->m_bStarted ? watcher : nullptr;
+    }
+
+    // Why no filter could be installed; empty once one is.
+    static std::string StartFailure()
+    {
+        Get();
+        return Instance().m_strStartFailure;
     }
 
     void Arm(const Plan& plan)
@@ -208,15 +218,27 @@ public:
     }
 
 private:
+    static Watcher& Instance()
+    {
+        static Watcher* const watcher = new Watcher(); // never destroyed: it must outlive exit
+        return *watcher;
+    }
+
     Watcher()
     {
         CodeRange libc;
         dl_iterate_phdr(&FindLibcCode, &libc);
         // The filter compares the address in two 32-bit words.
-        if (libc.begin == 0 || (libc.begin >> 32U) != ((libc.end - 1) >> 32U))
+        if (libc.begin == 0 || (libc.begin >> 32U) != ((libc.end - 1) >> 32U)) {
+            m_strStartFailure = "the C library's code was not found in one 4 GiB range";
+            m_nListener.store(kNoListener);
             return;
-        if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
+        }
+        if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) {
+            m_strStartFailure = std::string("PR_SET_NO_NEW_PRIVS: ") + std::strerror(errno);
+            m_nListener.store(kNoListener);
             return;
+        }
         // Started before the filter, so its own calls are never filtered.
         std::thread(&Watcher::Answer, this).detach();
         std::vector<sock_filter> program = Filter(libc);
@@ -224,6 +246,8 @@ private:
         const long listener = syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER,
                                       SECCOMP_FILTER_FLAG_NEW_LISTENER, &filter);
         m_bStarted = listener >= 0;
+        if (!m_bStarted)
+            m_strStartFailure = std::string("seccomp: ") + std::strerror(errno);
         m_nListener.store(listener >= 0 ? static_cast<int>(listener) : kNoListener);
     }
 
@@ -295,8 +319,11 @@ private:
         for (;;) {
             std::fill(callBuffer.begin(), callBuffer.end(), 0);
             auto* call = reinterpret_cast<seccomp_notif*>(callBuffer.data());
-            if (ioctl(listener, SECCOMP_IOCTL_NOTIF_RECV, call) != 0)
-                continue; // interrupted, or the caller is gone
+            if (ioctl(listener, SECCOMP_IOCTL_NOTIF_RECV, call) != 0) {
+                if (errno == EINTR || errno == ENOENT)
+                    continue; // interrupted, or the caller is gone
+                Abort("receiving a watched call");
+            }
             std::fill(answerBuffer.begin(), answerBuffer.end(), 0);
             auto* answer = reinterpret_cast<seccomp_notif_resp*>(answerBuffer.data());
             answer->id = call->id;
@@ -304,8 +331,18 @@ private:
                 answer->error = -error;
             else
                 answer->flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
-            ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, answer);
+            // ENOENT: the caller was interrupted and will make the call again. Any other
+            // failure (a kernel that cannot let a call go on) would leave the caller waiting
+            // for ever: the test program stops at once instead.
+            if (ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, answer) != 0 && errno != ENOENT)
+                Abort("answering a watched call");
         }
+    }
+
+    [[noreturn]] static void Abort(const char* step)
+    {
+        std::fprintf(stderr, "syscall faults: %s failed: %s\n", step, std::strerror(errno));
+        std::abort();
     }
 
     std::mutex m_mutex;
@@ -314,9 +351,24 @@ private:
     static constexpr int kNoListener = -2;
     std::atomic<int> m_nListener{kNotYet};
     bool m_bStarted = false;
+    std::string m_strStartFailure;
 };
 
 } // namespace syscall_faults_detail
+
+// Fails the test when no seccomp filter can watch its calls: a fault test that injects nothing
+// would pass while proving nothing. VANTREL_ALLOW_NO_SYSCALL_FAULTS set makes it a skip, for a
+// system known to refuse such filters.
+#define VANTREL_REQUIRE_SYSCALL_FAULTS(fault)                                                      \
+    do {                                                                                           \
+        if (!(fault).Watching()) {                                                                 \
+            const std::string failure =                                                            \
+                ::vantrel_test::syscall_faults_detail::Watcher::StartFailure();                    \
+            if (std::getenv("VANTREL_ALLOW_NO_SYSCALL_FAULTS") != nullptr)                         \
+                GTEST_SKIP() << "no seccomp filter: " << failure;                                  \
+            FAIL() << "no seccomp filter could watch the calls: " << failure;                      \
+        }                                                                                          \
+    } while (false)
 
 // While it lives, the `failAt`-th call of the kind on a file in `folder` whose name begins
 // with `nameStart` fails with `error` (the call does not happen: a failed close leaves its

@@ -2,6 +2,7 @@
 #include "support/CapabilityBits.h"
 #include "support/DamagedKey.h"
 #include "support/ProcessSupport.h"
+#include "support/ReadFault.h"
 #include "support/Unprivileged.h"
 #include "wizard_step5/Step5Support.h"
 
@@ -435,6 +436,21 @@ TEST_F(ConfirmDlgTest, FinishWithTheBoxTickedShowsThePrintedRequest)
     EXPECT_TRUE(Contains(LogTexts(), ".csr file contents are displayed"));
     EXPECT_EQ(ui.Messages().size(), 1u);
     EXPECT_FALSE(CheckBoxEnabled());
+}
+
+// A printed request that cannot be read whole is not shown as if it were: Finish fails as for
+// one that cannot be opened, with the box still offered.
+TEST_F(ConfirmDlgTest, PrintedRequestWithAReadErrorIsNotShown)
+{
+    Enter();
+    Page().Item<QCheckBox>(CConfirmDlg::IDC_VIEW_CSR)->click();
+    const vantrel_test::ReadFault fault(Dir() / "CsrContents.txt", 200);
+    EXPECT_EQ(Page().ValidatePage(), 0);
+    EXPECT_GT(fault.Failures(), 0);
+    EXPECT_EQ(Result(), kContentsNotFound);
+    EXPECT_TRUE(CheckBoxEnabled());
+    EXPECT_FALSE(Contains(LogTexts(), ".csr file contents are displayed"));
+    EXPECT_TRUE(ui.Messages().empty()) << "no Success box";
 }
 
 TEST_F(ConfirmDlgTest, PrintedRequestWithManyImeisIsShownInShortParagraphs)

@@ -237,7 +237,7 @@ std::string CConfirmDlg::GetOutputFolder(const std::string& path)
     return OutputFolder(path);
 }
 
-void CConfirmDlg::ShowCsrContents(FILE* file)
+bool CConfirmDlg::ShowCsrContents(FILE* file)
 {
     // The printed request holds the IMEI extension on one line (17 MB with a million IMEIs):
     // the file is read in large blocks, and the runs between line feeds are copied whole.
@@ -254,8 +254,12 @@ void CConfirmDlg::ShowCsrContents(FILE* file)
         }
         text.append(block);
     }
+    // A read that failed part-way would show a request cut short as the whole one.
+    if (std::ferror(file) != 0)
+        return false;
     SetDlgItemText(IDC_RESULT, text);
     Log()->Log(LOG_INFO, ".csr file contents are displayed");
+    return true;
 }
 
 FILE* CConfirmDlg::OpenContentsFile(const std::string& path)
@@ -314,12 +318,17 @@ int CConfirmDlg::ShowOutcome()
     if (contents == nullptr)
         return Fail(IDS_CONTENTS_NOT_FOUND, true);
 
+    // The printed request is read before the page changes: one that cannot be read whole
+    // fails like one that cannot be opened.
+    const bool view = IsDlgButtonChecked(IDC_VIEW_CSR);
+    if (view && !ShowCsrContents(contents)) {
+        std::fclose(contents);
+        return Fail(IDS_CONTENTS_NOT_FOUND, true);
+    }
     EnableWindow(IDC_VIEW_CSR, false);
     SetDlgItemText(IDC_PORTAL_LINK, Text(IDS_PORTAL_ADDRESS));
     SetDlgItemString(this, IDC_GROUP, IDS_CREATED_TITLE);
-    if (IsDlgButtonChecked(IDC_VIEW_CSR))
-        ShowCsrContents(contents);
-    else
+    if (!view)
         SetDlgItemText(IDC_RESULT, Text(IDS_CREATED));
     ShowWindow(IDC_PORTAL_LINK, true);
     SetDlgItemText(IDC_INFO_TEXT, Text(IDS_CREATED_INFO));

@@ -48,7 +48,8 @@ public:
     std::string CountryNameFromCode(const std::string& code) const;
     // The folder part of `path` with its final "/"; empty when the path has none.
     static std::string GetOutputFolder(const std::string& path);
-    void ShowCsrContents(FILE* file);
+    // Shows the printed request read from `file`; false (and nothing shown) on a read error.
+    bool ShowCsrContents(FILE* file);
 
     // Whether the last entry of the page saved the answers to the template file.
     bool IsTemplateSaved() const { return m_bTemplateSaved; }

@@ -40,8 +40,9 @@ public:
     // name completed by KeyFileName (on the text as typed), and a leading "~/" read as the
     // home folder.
     static std::string FilePath(const std::string& typed, bool keyFile);
-    // True when the key file names a key to load: it opens and is not empty (an empty file
-    // will receive a new key). Sets the record's key-exists flag.
+    // True when the key file names a key to load (IsExistingKeyFile: it holds a byte, readable
+    // or not); a missing or empty file will receive a new key. Sets the record's key-exists
+    // flag.
     bool CheckKeyFileExists(const std::string& keyFile);
     // Makes the name absolute with its folder in short form, creating missing folders; false
     // (and the name left absolute) when the folder can be neither found nor created.
