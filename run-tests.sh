@@ -9,14 +9,15 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 "$here/scripts/install-deps.sh"
 jobs="$(nproc)"
 
-# run_suite <build folder>: every test outside label desktop once, then the desktop tests with
-# one rerun each; both sets run, and the suite fails when either does.
+# run_suite <build folder>: the desktop tests with one rerun each, then every other test once;
+# both sets run, and the suite fails when either does. The larger set runs last, so ctest's
+# closing line counts it.
 run_suite() {
   local status=0
   QT_QPA_PLATFORM=offscreen ctest --test-dir "$1" -j "$jobs" --output-on-failure --no-tests=error \
-    -LE desktop || { status=1; echo "== tests outside label desktop failed (run once each)"; }
-  QT_QPA_PLATFORM=offscreen ctest --test-dir "$1" -j "$jobs" --output-on-failure --no-tests=error \
     -L desktop --repeat until-pass:2 || { status=1; echo "== desktop tests failed (run twice)"; }
+  QT_QPA_PLATFORM=offscreen ctest --test-dir "$1" -j "$jobs" --output-on-failure --no-tests=error \
+    -LE desktop || { status=1; echo "== tests outside label desktop failed (run once each)"; }
   return "$status"
 }
 

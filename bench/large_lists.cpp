@@ -71,6 +71,12 @@ try {
             options.timeout = std::stod(value);
         } else if (name == "--work") {
             options.work = SplitCommas(value);
+            const auto known = [](const std::string& work) {
+                return work == "lists" || work == "finish";
+            };
+            if (options.work.empty() ||
+                !std::all_of(options.work.begin(), options.work.end(), known))
+                return false;
         } else if (name == "--finish-runs") {
             options.finishRuns = std::stoi(value);
         } else {
