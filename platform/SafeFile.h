@@ -11,9 +11,9 @@ namespace platform {
 // Writes a new temporary file in the target's folder and renames it over the target on
 // Commit, so a crash, a full disk or a failed write leaves the old file as it was. The
 // temporary file is its owner's alone until Commit gives it the target's permission bits,
-// right before the rename. The rename replaces a symbolic link instead of writing through it. A target that exists and
-// is neither a regular file nor a link (a folder, a FIFO, a device), or a regular file
-// that may not be written, is refused: the file does not open.
+// right before the rename. The rename replaces a symbolic link instead of writing through
+// it. A target that exists and is neither a regular file nor a link (a folder, a FIFO, a
+// device), or a regular file that may not be written, is refused: the file does not open.
 class SafeFile {
 public:
     enum class Format {

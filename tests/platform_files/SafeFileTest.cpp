@@ -159,7 +159,11 @@ TEST_F(SafeFileTest, UncommittedSaveLeavesNothingBehind)
 // it until Commit gives it its final bits, right before the rename.
 TEST_F(SafeFileTest, PermissionsOfNewAndReplacedFiles)
 {
-    const mode_t previous = umask(022);
+    // Not the usual 022, so a new file's bits show that the umask itself was taken.
+    struct UmaskGuard {
+        mode_t previous = umask(027);
+        ~UmaskGuard() { umask(previous); }
+    } const umaskGuard;
     WriteBytes("shared.txt", "old");
     ASSERT_EQ(chmod("shared.txt", 0640), 0);
     WriteBytes("private.txt", "old");
@@ -172,7 +176,7 @@ TEST_F(SafeFileTest, PermissionsOfNewAndReplacedFiles)
         unsigned mode;
     };
     const Case cases[] = {
-        {"new.txt", SafeFile::Access::Shared, 0644},    // as the umask allows
+        {"new.txt", SafeFile::Access::Shared, 0640},    // as the umask allows
         {"shared.txt", SafeFile::Access::Shared, 0640}, // the replaced file's own bits
         {"private.txt", SafeFile::Access::Shared, 0600},
         {"new.key", SafeFile::Access::OwnerOnly, 0600},
@@ -191,7 +195,6 @@ TEST_F(SafeFileTest, PermissionsOfNewAndReplacedFiles)
         ASSERT_GT(renamed, created) << c.path;
         EXPECT_EQ(recorder.Events()[static_cast<std::size_t>(renamed)].mode, c.mode) << c.path;
     }
-    umask(previous);
 }
 
 // Commit syncs the file's bytes before its new name can be seen; a private key's commit also
@@ -204,8 +207,8 @@ TEST_F(SafeFileTest, CommitSyncsTheFileBeforeTheRenameAndAKeysFolderAfterIt)
         SafeFile::Access access;
         bool folderSynced;
     };
-    for (const Case& c : {Case{SafeFile::Access::Shared, false},
-                          Case{SafeFile::Access::OwnerOnly, true}}) {
+    for (const Case& c :
+         {Case{SafeFile::Access::Shared, false}, Case{SafeFile::Access::OwnerOnly, true}}) {
         const bool ownerOnly = c.access == SafeFile::Access::OwnerOnly;
         const FileCallRecorder recorder;
         SafeFile file("out.txt", SafeFile::Format::Text, c.access);
