@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/ui/Ui.h"
+#include "support/PictureCheck.h"
 
 #include <cstdlib>
 #include <deque>

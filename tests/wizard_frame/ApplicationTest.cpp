@@ -116,8 +116,10 @@ TEST_F(ApplicationTest, AboutBoxFromTheFramesContextMenu)
                 iconShown = !about->Item<QLabel>(CAboutDlg::IDC_ICON)->pixmap().isNull();
                 auto* ok = about->Item<QPushButton>(IDOK);
                 okIsDefault = ok->isDefault();
-                EXPECT_TRUE(
-                    vantrel_test::GrabToPng(about, vantrel_test::PicturePath(Dir(), "about")));
+                const std::string picture = vantrel_test::PicturePath(Dir(), "about");
+                EXPECT_TRUE(vantrel_test::GrabToPng(about, picture));
+                vantrel_test::ExpectPictureShows(about, picture,
+                                                 {CAboutDlg::IDC_ICON, CAboutDlg::IDC_MAKER, IDOK});
                 ok->click();
             });
             menu->setActiveAction(menu->actions()[0]);
@@ -278,10 +280,22 @@ TEST_F(ApplicationTest, FramePicture)
     CVantrelDlg frame;
     frame.CreateFrame();
     frame.show();
-    EXPECT_TRUE(vantrel_test::GrabToPng(&frame, vantrel_test::PicturePath(Dir(), "frame-step1")));
-    frame.GetPage(1)->SetDlgItemText(1034, "report");
+    // The frame's buttons and notice, and the shown page's title and picture.
+    const int kStep1Title = 1008, kOutputFile = 1034, kStep2Title = 1012;
+    const std::string step1 = vantrel_test::PicturePath(Dir(), "frame-step1");
+    ASSERT_TRUE(vantrel_test::GrabToPng(&frame, step1));
+    vantrel_test::ExpectPictureShows(&frame, step1,
+                                     {CVantrelDlg::IDC_BACK, CVantrelDlg::IDC_NEXT,
+                                      CVantrelDlg::IDC_EXIT, CVantrelDlg::IDC_NOTICE, kStep1Title,
+                                      vantrel_test::kStepPicture});
+    frame.GetPage(1)->SetDlgItemText(kOutputFile, "report");
     frame.Item<QPushButton>(CVantrelDlg::IDC_NEXT)->click();
-    EXPECT_TRUE(vantrel_test::GrabToPng(&frame, vantrel_test::PicturePath(Dir(), "frame-step2")));
+    const std::string step2 = vantrel_test::PicturePath(Dir(), "frame-step2");
+    ASSERT_TRUE(vantrel_test::GrabToPng(&frame, step2));
+    vantrel_test::ExpectPictureShows(&frame, step2,
+                                     {CVantrelDlg::IDC_BACK, CVantrelDlg::IDC_NEXT,
+                                      CVantrelDlg::IDC_EXIT, kStep2Title,
+                                      vantrel_test::kStepPicture});
 }
 
 } // namespace

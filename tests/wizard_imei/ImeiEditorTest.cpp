@@ -396,7 +396,13 @@ TEST_F(ImeiEditorTest, EditorPicture)
         dlg.SetDlgItemText(Ids::IDC_IMEI_ENTRY, "12345678-1234");
         const char* folder = std::getenv("VANTREL_SCREENSHOT_DIR");
         const std::filesystem::path out = folder != nullptr ? std::filesystem::path(folder) : Dir();
-        EXPECT_TRUE(vantrel_test::GrabToPng(&dlg, (out / "imei_editor.png").string()));
+        const std::string path = (out / "imei_editor.png").string();
+        ASSERT_TRUE(vantrel_test::GrabToPng(&dlg, path));
+        vantrel_test::ExpectPictureShows(
+            &dlg, path,
+            {Ids::IDC_IMEI_LABEL, Ids::IDC_IMEI_ENTRY, Ids::IDC_IMEI_CHARS, Ids::IDC_IMEI_ADDED,
+             Ids::IDC_IMEI_HINT, Ids::IDC_IMEI_LIMIT, Ids::IDC_IMEI_ADD, Ids::IDC_IMEI_REMOVE_ALL,
+             Ids::IDC_IMEI_IMPORT, Ids::IDC_IMEI_EXPORT, IDOK, IDCANCEL});
     });
 }
 

@@ -294,7 +294,10 @@ TEST_F(DevAccessDlgTest, Screenshot)
 {
     m_page->OnEnterPage();
     m_page->SetDlgItemText(kOutputFile, "/home/developer/requests/phone.csr");
-    Screenshot(m_page, "step1");
+    // The step's title, the welcome text with its link, the output file's label, field and
+    // button, and the step picture.
+    Screenshot(m_page, "step1",
+               {1008, 1056, 1077, 1009, kOutputFile, 1032, vantrel_test::kStepPicture});
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "support/LogSupport.h"
 #include "support/TempDir.h"
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <QCoreApplication>
@@ -94,12 +95,15 @@ protected:
     static std::string Cwd() { return platform::GetCurrentDir().value_or("(unknown)"); }
 
     // Saves a picture of the widget into VANTREL_SCREENSHOT_DIR, or "screenshots" beside the
-    // test program, and returns the file's path.
-    static std::string Screenshot(QWidget* widget, const std::string& name)
+    // test program, checks that it shows the controls (see ExpectPictureShows) and returns the
+    // file's path.
+    static std::string Screenshot(QWidget* widget, const std::string& name,
+                                  std::initializer_list<int> controlIds)
     {
         const std::string path = PicturePath(
             QCoreApplication::applicationDirPath().toStdString() + "/screenshots", name);
         EXPECT_TRUE(GrabToPng(widget, path));
+        ExpectPictureShows(widget, path, controlIds);
         return path;
     }
 

@@ -733,9 +733,15 @@ TEST_F(KeyInformationDlgTest, LogLines)
 
 TEST_F(KeyInformationDlgTest, Screenshots)
 {
-    Screenshot(m_page, "step2-acs");
+    // The title, help text and question with its answers, then the fields of an own new key.
+    constexpr int kGroup = 1012, kHelp = 1061, kQuestion = 1067;
+    Screenshot(
+        m_page, "step2-acs",
+        {kGroup, kHelp, kQuestion, kYes, kNo, 1048, kBrowseCert, vantrel_test::kStepPicture});
     OwnKey("newkey", "abcd", "abcd");
-    Screenshot(m_page, "step2-new-key");
+    Screenshot(m_page, "step2-new-key",
+               {kGroup, kQuestion, kNo, 1047, kKeyFile, kBrowseKey, 1049, kKeyPassword,
+                kVerifyLabel, kVerify, vantrel_test::kStepPicture});
 }
 
 } // namespace

@@ -592,10 +592,17 @@ TEST_F(PersonalDlgTest, Screenshots)
                 {"OU", "Phones"},
                 {"CN", "acme.example"}});
     m_page->OnEnterPage();
-    Screenshot(m_page, "step3");
+    // The title, help text, each field with its label, and the step picture.
+    constexpr int kGroup = 1012, kHelp = 1059, kCountryLabel = 1021, kCityLabel = 1023,
+                  kCommonNameLabel = 1027, kRequiredNote = 1032;
+    Screenshot(m_page, "step3",
+               {kGroup, kHelp, kCountryLabel, kCountry, kState, kCity, kCityLabel, kCompany,
+                kDivision, kCommonName, kCommonNameLabel, kClearAll, kRequiredNote,
+                vantrel_test::kStepPicture});
     EnterWithCertificate("missing.cer");
     m_page->show();
-    Screenshot(m_page, "step3-acs-failed");
+    Screenshot(m_page, "step3-acs-failed",
+               {kGroup, kHelp, kCountryLabel, kRequiredNote, vantrel_test::kStepPicture});
 }
 
 } // namespace

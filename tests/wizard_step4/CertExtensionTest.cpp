@@ -576,7 +576,14 @@ TEST_F(CertExtensionTest, PagePicture)
     Page& page = Enter();
     const char* folder = std::getenv("VANTREL_SCREENSHOT_DIR");
     const std::filesystem::path out = folder != nullptr ? std::filesystem::path(folder) : Dir();
-    EXPECT_TRUE(vantrel_test::GrabToPng(&page, (out / "step4.png").string()));
+    const std::string path = (out / "step4.png").string();
+    ASSERT_TRUE(vantrel_test::GrabToPng(&page, path));
+    vantrel_test::ExpectPictureShows(&page, path,
+                                     {Page::IDC_PAGE_GROUP, Page::IDC_HELP_TEXT,
+                                      Page::IDC_IMEI_LABEL, Page::IDC_IMEIS, Page::IDC_EDIT_IMEIS,
+                                      Page::IDC_IMEI_COUNTER, Page::IDC_CAP_GROUP,
+                                      Page::IDC_CAP_ADD, Page::IDC_CAP_REMOVE, Page::IDC_CLEAR_ALL,
+                                      Page::IDC_CAP_COUNTER, vantrel_test::kStepPicture});
 }
 
 } // namespace

@@ -967,11 +967,19 @@ TEST_F(ConfirmDlgTest, LibraryConfigurationIsNeverRead)
 TEST_F(ConfirmDlgTest, PagePictures)
 {
     Enter();
-    EXPECT_TRUE(
-        vantrel_test::GrabToPng(&Page(), vantrel_test::PicturePath(Dir(), "step5-entered")));
+    const std::string entered = vantrel_test::PicturePath(Dir(), "step5-entered");
+    ASSERT_TRUE(vantrel_test::GrabToPng(&Page(), entered));
+    vantrel_test::ExpectPictureShows(&Page(), entered,
+                                     {CConfirmDlg::IDC_GROUP, CConfirmDlg::IDC_INFO_TEXT,
+                                      CConfirmDlg::IDC_VIEW_CSR, vantrel_test::kStepPicture});
     ASSERT_EQ(Page().ValidatePage(), 1);
-    EXPECT_TRUE(
-        vantrel_test::GrabToPng(&Page(), vantrel_test::PicturePath(Dir(), "step5-finished")));
+    // Finished: the summary of the request in the result area, and the portal's link.
+    const std::string finished = vantrel_test::PicturePath(Dir(), "step5-finished");
+    ASSERT_TRUE(vantrel_test::GrabToPng(&Page(), finished));
+    vantrel_test::ExpectPictureShows(&Page(), finished,
+                                     {CConfirmDlg::IDC_GROUP, CConfirmDlg::IDC_INFO_TEXT,
+                                      CConfirmDlg::IDC_PORTAL_LINK, CConfirmDlg::IDC_RESULT,
+                                      CConfirmDlg::IDC_VIEW_CSR, vantrel_test::kStepPicture});
 }
 
 } // namespace
