@@ -14,6 +14,8 @@
 #include "wizard/pages/GapLink.h"
 #include "wizard/Text.h"
 
+#include <cstdio>
+#include <memory>
 #include <QRect>
 #include <string_view>
 #include <vector>
@@ -314,17 +316,16 @@ int CConfirmDlg::MakeRequest()
 
 int CConfirmDlg::ShowOutcome()
 {
-    FILE* contents = OpenContentsFile(ContentsFilePath(m_pRequestData->GetCsrPath()));
-    if (contents == nullptr)
+    const std::unique_ptr<FILE, decltype(&std::fclose)> contents(
+        OpenContentsFile(ContentsFilePath(m_pRequestData->GetCsrPath())), &std::fclose);
+    if (!contents)
         return Fail(IDS_CONTENTS_NOT_FOUND, true);
 
     // The printed request is read before the page changes: one that cannot be read whole
     // fails like one that cannot be opened.
     const bool view = IsDlgButtonChecked(IDC_VIEW_CSR);
-    if (view && !ShowCsrContents(contents)) {
-        std::fclose(contents);
+    if (view && !ShowCsrContents(contents.get()))
         return Fail(IDS_CONTENTS_NOT_FOUND, true);
-    }
     EnableWindow(IDC_VIEW_CSR, false);
     SetDlgItemText(IDC_PORTAL_LINK, Text(IDS_PORTAL_ADDRESS));
     SetDlgItemString(this, IDC_GROUP, IDS_CREATED_TITLE);
@@ -333,6 +334,5 @@ int CConfirmDlg::ShowOutcome()
     ShowWindow(IDC_PORTAL_LINK, true);
     SetDlgItemText(IDC_INFO_TEXT, Text(IDS_CREATED_INFO));
     PlaceLinks();
-    std::fclose(contents);
     return 1;
 }

@@ -296,9 +296,14 @@ std::string CKeyInformationDlg::FilePath(const std::string& typed, bool keyFile)
     return platform::ExpandHomeFolder(keyFile ? KeyFileName(typed) : TrimWhite(typed));
 }
 
+bool CKeyInformationDlg::IsKeyField(int fieldId)
+{
+    return fieldId != IDC_ACS_CERT;
+}
+
 std::string CKeyInformationDlg::FieldPath(int fieldId) const
 {
-    return FilePath(GetDlgItemText(fieldId), fieldId != IDC_ACS_CERT);
+    return FilePath(GetDlgItemText(fieldId), IsKeyField(fieldId));
 }
 
 bool CKeyInformationDlg::CheckKeyFileExists(const std::string& keyFile)
@@ -538,18 +543,18 @@ int CKeyInformationDlg::ValidateFields()
     return IsDlgButtonChecked(IDC_ACS_YES) ? ValidateAcsFields() : ValidateKeyFields();
 }
 
-std::string CKeyInformationDlg::SaveFileField(int fieldId, bool keyFile)
+std::string CKeyInformationDlg::SaveFileField(int fieldId)
 {
     const std::string typed = TrimWhite(GetDlgItemText(fieldId));
     if (typed.empty())
         return {};
-    if (keyFile) {
+    if (IsKeyField(fieldId)) {
         // The field shows the name that is stored, in its typed form.
         const std::string named = KeyFileName(typed);
         if (named != typed)
             SetDlgItemText(fieldId, named);
     }
-    std::string name = FilePath(typed, keyFile);
+    std::string name = FieldPath(fieldId);
     // A folder that cannot be made keeps the name as it is: the file is then not found or
     // not written at Finish, but never put into another folder.
     MakeShortPath(name);
@@ -578,9 +583,9 @@ int CKeyInformationDlg::SaveToRequestData()
             keepPassword = !password.Get().empty() && password.Get() == verify.Get();
         record->SetKeyPassword(keepPassword ? password.Get().c_str() : "");
     }
-    record->SetKeyFile(SaveFileField(IDC_KEY_FILE, true).c_str());
-    record->SetAcsCertFile(SaveFileField(IDC_ACS_CERT, false).c_str());
-    record->SetAcsKeyFile(SaveFileField(IDC_ACS_KEY, true).c_str());
+    record->SetKeyFile(SaveFileField(IDC_KEY_FILE).c_str());
+    record->SetAcsCertFile(SaveFileField(IDC_ACS_CERT).c_str());
+    record->SetAcsKeyFile(SaveFileField(IDC_ACS_KEY).c_str());
     {
         const CSecretText acsPassword(IsDlgButtonChecked(IDC_ACS_NO_PASSWORD)
                                           ? std::string()

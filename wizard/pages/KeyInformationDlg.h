@@ -71,10 +71,12 @@ private:
     bool IsOutputFile(const std::string& absoluteName) const;
     int ValidateAcsFields();
     int ValidateKeyFields();
-    // FilePath of the field's text; the certificate's field holds no key file.
+    // Every file field but the certificate's names a key file (".key" completed).
+    static bool IsKeyField(int fieldId);
+    // FilePath of the field's text.
     std::string FieldPath(int fieldId) const;
     // The field's name resolved and stored the way SaveToRequestData stores it.
-    std::string SaveFileField(int fieldId, bool keyFile);
+    std::string SaveFileField(int fieldId);
     void BrowseInto(int fieldId, int extensionId, int initialNameId, int filterId);
     void PlaceLinks() override;
 
