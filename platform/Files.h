@@ -13,9 +13,10 @@
 namespace platform {
 
 // The one way a file is opened for reading: only a regular file (after following links)
-// opens, and the open never blocks, so a folder, a FIFO or a device counts as missing.
+// opens, and the open never blocks, so a folder, a FIFO or a device is never read.
 // `access` is O_RDONLY or O_RDWR. Returns the descriptor (close-on-exec, blocking again),
-// or -1 with errno telling why (EINVAL: no regular file).
+// or -1 with errno telling why (EINVAL: no regular file, which a caller can tell from a
+// missing one, ENOENT).
 int OpenRegularFile(const std::string& path, int access);
 
 // True when the path names a regular file that opens for reading: the pages' test that a

@@ -1,5 +1,5 @@
-// The list box as the pages use it: case-insensitive sorted order over chunked storage,
-// LB_FINDSTRINGEXACT's search, item data, and selections that notify only for the user.
+// The list box as the pages use it: case-insensitive sorted order over chunked storage, the
+// whole-text search that wraps round, item data, and selections that notify only for the user.
 #include "wizard/base/ListBox.h"
 
 #include <algorithm>
@@ -29,9 +29,9 @@ std::string Folded(std::string text)
     return text;
 }
 
-// LB_FINDSTRINGEXACT as documented: from the item after `start` to the end, then from the
-// first item up to `start`.
-int ReferenceFind(const std::vector<std::string>& items, int start, const std::string& text)
+// A plain search, item by item, to compare the list's own with: from the item after `start`
+// to the end, then from the first item up to `start`; case is ignored.
+int PlainFind(const std::vector<std::string>& items, int start, const std::string& text)
 {
     const int count = static_cast<int>(items.size());
     const int first = start >= 0 && start < count ? start + 1 : 0;
@@ -213,7 +213,7 @@ TEST(ListBoxFind, StartIndexSemanticsWithDuplicates)
     EXPECT_EQ(list.FindStringExact(0, "a"), 0); // wraps round to the first item
 }
 
-TEST(ListBoxFind, AgreesWithTheDocumentedSearchOnRandomLists)
+TEST(ListBoxFind, AgreesWithAPlainSearchOnRandomLists)
 {
     std::mt19937 random(3);
     for (const bool sorted : {true, false}) {
@@ -225,7 +225,7 @@ TEST(ListBoxFind, AgreesWithTheDocumentedSearchOnRandomLists)
             for (const std::string& probe : RandomWords(15, random)) {
                 for (int start = -1; start <= list.GetCount(); ++start)
                     ASSERT_EQ(list.FindStringExact(start, probe),
-                              ReferenceFind(items, start, probe))
+                              PlainFind(items, start, probe))
                         << "sorted " << sorted << " probe '" << probe << "' start " << start;
             }
         }

@@ -95,8 +95,9 @@ void RunHandler(const std::map<int, std::function<void()>>& handlers, int id)
     handler();
 }
 
-// EN_SETFOCUS / EN_KILLFOCUS. For the page, a control keeps the focus while a popup menu over
-// it is open: the focus changes Qt reports for the menu (PopupFocusReason) are not passed on.
+// Tells the page when a control takes or loses the focus. For the page, a control keeps the
+// focus while a popup menu over it is open: the focus changes Qt reports for the menu
+// (PopupFocusReason) are not passed on.
 class FocusWatcher : public QObject {
 public:
     FocusWatcher(QWidget* control, std::shared_ptr<bool> alive, std::function<void(bool)> handler)

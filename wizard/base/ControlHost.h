@@ -79,7 +79,7 @@ public:
     QWidget* Window() const { return m_pSelf; }
 
     // Texts are 8-bit. Setting an edit's text always runs its change handler, also when the
-    // text does not change (every set sends EN_CHANGE). Multi-line texts keep their
+    // text stays the same: every set by code tells the page. Multi-line texts keep their
     // exact line ends for GetDlgItemText and show CR CR LF / CR LF as one line break.
     std::string GetDlgItemText(int id) const;
     void SetDlgItemText(int id, const std::string& text);
@@ -94,16 +94,16 @@ public:
     void MoveWindow(int id, const QRect& geometry);
     void SetFocus(int id);
     bool HasFocus(int id) const;
-    void SelectAllText(int id); // EM_SETSEL 0, -1
+    void SelectAllText(int id); // selects the whole text of an edit, by code
     void UpdateWindow(int id);  // draws what changed in the control at once
 
     // A message box owned by this window (through platform::ui).
     int MessageBox(const std::string& text, const std::string& caption, unsigned style) const;
 
-    // Notifications, by control id. Clicked: a user click (BN_CLICKED). Change: every text
-    // change of an edit, typed or set (EN_CHANGE). SelChange: a selection made by the user in
-    // a list or combo box, never one made by code (LBN_/CBN_SELCHANGE). Focus: the edit got
-    // (true) or lost (false) the focus (EN_SETFOCUS / EN_KILLFOCUS).
+    // Notifications, by control id. Clicked: a click of a button, by the mouse or a key
+    // (checking it by code is none). Change: a change of an edit's text, typed by the user or
+    // set by code. SelChange: a change of the selection of a list or combo box by the user,
+    // never one made by code. Focus: the edit took (true) or lost (false) the focus.
     void OnClicked(int id, std::function<void()> handler);
     void OnChange(int id, std::function<void()> handler);
     void OnSelChange(int id, std::function<void()> handler);

@@ -16,7 +16,7 @@ public:
     CListBox(QWidget* parent, bool sorted, bool multiSelect);
     ~CListBox() override;
 
-    // LB_ADDSTRING: inserted at its place when sorted, else appended; the new index.
+    // Inserted at its place when sorted, else appended; the new index.
     int AddString(const std::string& text);
     // Many items at once (each with the same data), as one change of the list.
     void AddStrings(std::vector<std::string> texts, long long data = 0);
@@ -26,8 +26,9 @@ public:
     std::string GetText(int index) const;
     long long GetItemData(int index) const; // -1 for a bad index
     int SetItemData(int index, long long data);
-    // LB_FINDSTRINGEXACT: the first item after `start` (wrapping; -1 searches from the first)
-    // whose whole text equals `text` without regard to case; -1 when none.
+    // The first item whose whole text equals `text` without regard to case, searched from the
+    // item after `start` to the end and then from the first item up to `start`; a `start` of
+    // -1 or past the end searches from the first item. -1 when none.
     int FindStringExact(int start, const std::string& text) const;
 
     // Single selection: the current (selected) item, -1 for none. Set by code: no notification.
