@@ -3,6 +3,7 @@
 #include "support/DamagedKey.h"
 #include "support/ProcessSupport.h"
 #include "support/ReadFault.h"
+#include "support/SyscallFaults.h"
 #include "support/Unprivileged.h"
 #include "wizard_step5/Step5Support.h"
 
@@ -38,14 +39,48 @@
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
 
 // The next open of this path fails with EIO (the test program is linked with --wrap=open).
 std::string g_failNextOpenOf;
+// Runs once just before the program next gives a file this name (--wrap=rename, renameat2
+// and link).
+std::string g_beforeNameOf;
+std::function<void()> g_beforeName;
+
+void BeforeNameIsTaken(const char* name)
+{
+    if (g_beforeName && name != nullptr && g_beforeNameOf == name)
+        std::exchange(g_beforeName, nullptr)();
+}
 
 } // namespace
+
+extern "C" int __real_rename(const char* from, const char* to);
+extern "C" int __wrap_rename(const char* from, const char* to)
+{
+    BeforeNameIsTaken(to);
+    return __real_rename(from, to);
+}
+
+extern "C" int __real_renameat2(int fromFolder, const char* from, int toFolder, const char* to,
+                                unsigned flags);
+extern "C" int __wrap_renameat2(int fromFolder, const char* from, int toFolder, const char* to,
+                                unsigned flags)
+{
+    BeforeNameIsTaken(to);
+    return __real_renameat2(fromFolder, from, toFolder, to, flags);
+}
+
+extern "C" int __real_link(const char* from, const char* to);
+extern "C" int __wrap_link(const char* from, const char* to)
+{
+    BeforeNameIsTaken(to);
+    return __real_link(from, to);
+}
 
 extern "C" int __real_open(const char* path, int flags, ...);
 extern "C" int __wrap_open(const char* path, int flags, ...)
@@ -535,6 +570,73 @@ TEST_F(ConfirmDlgTest, ExistingKeyWhoseOpenFailsOnceFailsFinishAndStays)
     // Once the file opens again, the same key signs.
     EXPECT_EQ(Page().ValidatePage(), 1);
     EXPECT_EQ(ReadBytes(Dir() / "dev.key"), key);
+    EXPECT_EQ(step5_test::RequestPublicKey(Csr()),
+              step5_test::Run("openssl pkey -in " + step5_test::Quoted(keyPath) +
+                              " -passin pass:" + kPassPhrase + " -pubout")
+                  .second);
+}
+
+// A key that comes to the key file just as the new one takes the name stays byte for byte:
+// Finish fails, and the next one signs with the key that stands in the file.
+TEST_F(ConfirmDlgTest, KeyThatAppearsAsTheNewOneIsSavedStaysAndFailsFinish)
+{
+    const std::string keyPath = record.GetKeyFile();
+    const std::string otherKey = (Dir() / "other.key").string();
+    ASSERT_EQ(step5_test::Run("openssl genrsa -traditional -aes128 -passout pass:" +
+                              std::string(kPassPhrase) + " -out " + otherKey + " 1024")
+                  .first,
+              0);
+    const std::string other = ReadBytes(otherKey);
+    Enter();
+    g_beforeNameOf = keyPath;
+    g_beforeName = [&] { WriteBytes(keyPath, other); };
+    EXPECT_EQ(Page().ValidatePage(), 0);
+    EXPECT_FALSE(g_beforeName) << "the new key never took its name";
+    g_beforeName = nullptr;
+    EXPECT_EQ(Result(), kRequestProblems);
+    EXPECT_EQ(ReadBytes(keyPath), other);
+    EXPECT_FALSE(Exists("req.csr"));
+    const auto log = LogTexts();
+    EXPECT_TRUE(Contains(log, "Private key file " + keyPath + " exists and is not replaced"));
+    EXPECT_TRUE(Contains(log, "CSR Gen Failed"));
+    for (const auto& entry : std::filesystem::directory_iterator(Dir()))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << "left behind: " << entry;
+
+    EXPECT_EQ(Page().ValidatePage(), 1);
+    EXPECT_EQ(ReadBytes(keyPath), other);
+    EXPECT_EQ(step5_test::RequestPublicKey(Csr()),
+              step5_test::Run("openssl pkey -in " + step5_test::Quoted(otherKey) +
+                              " -passin pass:" + kPassPhrase + " -pubout")
+                  .second);
+}
+
+// The new key's name must survive a power loss: a failed sync of its folder fails Finish
+// with the reason in the log, and the key stays for the next Finish, which loads it.
+TEST_F(ConfirmDlgTest, KeyWhoseFolderCannotBeSyncedFailsFinishAndIsLoadedNext)
+{
+    const std::string keyPath = record.GetKeyFile();
+    const std::filesystem::path folder = std::filesystem::canonical(Dir());
+    Enter();
+    {
+        const vantrel_test::SyscallFault fault(vantrel_test::FileCall::Fsync,
+                                               folder.parent_path().string(),
+                                               folder.filename().string(), 1, EIO);
+        VANTREL_REQUIRE_SYSCALL_FAULTS(fault);
+        EXPECT_EQ(Page().ValidatePage(), 0);
+        EXPECT_TRUE(fault.Injected());
+    }
+    EXPECT_EQ(Result(), kRequestProblems);
+    EXPECT_FALSE(Exists("req.csr"));
+    const auto log = LogTexts();
+    EXPECT_TRUE(Contains(log, "Private key file " + keyPath +
+                                  " is written but its folder could not be synced: "
+                                  "Input/output error"));
+    EXPECT_TRUE(Contains(log, "CSR Gen Failed"));
+    ASSERT_TRUE(step5_test::KeyOpensWith(keyPath, kPassPhrase));
+    const std::string key = ReadBytes(keyPath);
+
+    EXPECT_EQ(Page().ValidatePage(), 1);
+    EXPECT_EQ(ReadBytes(keyPath), key);
     EXPECT_EQ(step5_test::RequestPublicKey(Csr()),
               step5_test::Run("openssl pkey -in " + step5_test::Quoted(keyPath) +
                               " -passin pass:" + kPassPhrase + " -pubout")
