@@ -4,6 +4,7 @@
 #include "core/RequestData.h"
 #include "core/RequestFinish.h"
 #include "RequestTestSupport.h"
+#include "support/NameHook.h"
 #include "support/SyscallFaults.h"
 #include "support/Unprivileged.h"
 
@@ -29,53 +30,16 @@ namespace {
 // before the new key is made.
 std::function<void()> g_beforeKeyIsMade;
 
-// Runs once just before the program next gives a file the name `name` (a rename, or the link
-// that stands in for one).
-struct NameHook {
-    std::string name;
-    std::function<void()> run;
-};
-NameHook g_beforeNameIsTaken;
-
-void BeforeNameIsTaken(const char* name)
-{
-    if (g_beforeNameIsTaken.run && name != nullptr && g_beforeNameIsTaken.name == name)
-        std::exchange(g_beforeNameIsTaken.run, nullptr)();
-}
-
 } // namespace
 
-// The test program is linked with --wrap=EVP_get_cipherbyname, --wrap=rename,
-// --wrap=renameat2 and --wrap=link: the program's own calls come here.
+// The test program is linked with --wrap=EVP_get_cipherbyname: the program's own look-ups
+// come here.
 extern "C" const EVP_CIPHER* __real_EVP_get_cipherbyname(const char* name);
 extern "C" const EVP_CIPHER* __wrap_EVP_get_cipherbyname(const char* name)
 {
     if (g_beforeKeyIsMade)
         std::exchange(g_beforeKeyIsMade, nullptr)();
     return __real_EVP_get_cipherbyname(name);
-}
-
-extern "C" int __real_rename(const char* from, const char* to);
-extern "C" int __wrap_rename(const char* from, const char* to)
-{
-    BeforeNameIsTaken(to);
-    return __real_rename(from, to);
-}
-
-extern "C" int __real_renameat2(int fromFolder, const char* from, int toFolder, const char* to,
-                                unsigned flags);
-extern "C" int __wrap_renameat2(int fromFolder, const char* from, int toFolder, const char* to,
-                                unsigned flags)
-{
-    BeforeNameIsTaken(to);
-    return __real_renameat2(fromFolder, from, toFolder, to, flags);
-}
-
-extern "C" int __real_link(const char* from, const char* to);
-extern "C" int __wrap_link(const char* from, const char* to)
-{
-    BeforeNameIsTaken(to);
-    return __real_link(from, to);
 }
 
 namespace {
@@ -189,7 +153,7 @@ TEST_F(KeyTest, ExistingKeyFileIsNeverReplaced)
 TEST_F(KeyTest, KeyThatAppearsWhileANewOneIsMadeIsKept)
 {
     const std::string other = "-----BEGIN RSA PRIVATE KEY-----\nthe key that came first\n";
-    const auto arrives = [other] { WriteBytes("dev.key", other); };
+    const std::function<void()> arrives = [other] { WriteBytes("dev.key", other); };
     const struct {
         const char* name;
         bool emptyFileFirst;
@@ -205,14 +169,12 @@ TEST_F(KeyTest, KeyThatAppearsWhileANewOneIsMadeIsKept)
         if (c.emptyFileFirst)
             WriteBytes("dev.key", "");
         WriteBytes("AppLog.txt", "");
-        if (c.atTheName)
-            g_beforeNameIsTaken = {"dev.key", arrives};
-        else
+        const vantrel_test::NameHook atTheName("dev.key", c.atTheName ? arrives : nullptr);
+        if (!c.atTheName)
             g_beforeKeyIsMade = arrives;
         EXPECT_EQ(m_generator.GenerateKey("dev.key", "pw", 1024), -1);
-        EXPECT_FALSE(g_beforeKeyIsMade || g_beforeNameIsTaken.run) << "the moment never came";
+        EXPECT_TRUE(c.atTheName ? atTheName.Ran() : !g_beforeKeyIsMade) << "the moment never came";
         g_beforeKeyIsMade = nullptr;
-        g_beforeNameIsTaken = {};
         EXPECT_EQ(ReadBytes("dev.key"), other);
         EXPECT_EQ(LogLines(), (std::vector<std::string>{
                                   "[Error] Private key file dev.key exists and is not replaced"}));

@@ -1,6 +1,7 @@
 // The confirmation page: the ".cnf", the summary, and the Finish driver with its outcomes.
 #include "support/CapabilityBits.h"
 #include "support/DamagedKey.h"
+#include "support/NameHook.h"
 #include "support/ProcessSupport.h"
 #include "support/ReadFault.h"
 #include "support/SyscallFaults.h"
@@ -39,48 +40,13 @@
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
 #include <vector>
 
 namespace {
 
 // The next open of this path fails with EIO (the test program is linked with --wrap=open).
 std::string g_failNextOpenOf;
-// Runs once just before the program next gives a file this name (--wrap=rename, renameat2
-// and link).
-std::string g_beforeNameOf;
-std::function<void()> g_beforeName;
-
-void BeforeNameIsTaken(const char* name)
-{
-    if (g_beforeName && name != nullptr && g_beforeNameOf == name)
-        std::exchange(g_beforeName, nullptr)();
-}
-
 } // namespace
-
-extern "C" int __real_rename(const char* from, const char* to);
-extern "C" int __wrap_rename(const char* from, const char* to)
-{
-    BeforeNameIsTaken(to);
-    return __real_rename(from, to);
-}
-
-extern "C" int __real_renameat2(int fromFolder, const char* from, int toFolder, const char* to,
-                                unsigned flags);
-extern "C" int __wrap_renameat2(int fromFolder, const char* from, int toFolder, const char* to,
-                                unsigned flags)
-{
-    BeforeNameIsTaken(to);
-    return __real_renameat2(fromFolder, from, toFolder, to, flags);
-}
-
-extern "C" int __real_link(const char* from, const char* to);
-extern "C" int __wrap_link(const char* from, const char* to)
-{
-    BeforeNameIsTaken(to);
-    return __real_link(from, to);
-}
 
 extern "C" int __real_open(const char* path, int flags, ...);
 extern "C" int __wrap_open(const char* path, int flags, ...)
@@ -123,6 +89,15 @@ constexpr const char* kContentsNotFound = "Sorry, Certificate contents file not 
 const std::string& Text(int id)
 {
     return resources::LoadString(id);
+}
+
+// True when the request at `csrPath` carries the public key of the key file.
+bool CarriesKeyOf(const std::string& csrPath, const std::string& keyPath,
+                  const std::string& passPhrase)
+{
+    const auto key = step5_test::Run("openssl pkey -in " + step5_test::Quoted(keyPath) +
+                                     " -passin pass:" + passPhrase + " -pubout");
+    return key.first == 0 && step5_test::RequestPublicKey(csrPath) == key.second;
 }
 
 // The page with the reopening of the contents file made to fail on request.
@@ -570,10 +545,7 @@ TEST_F(ConfirmDlgTest, ExistingKeyWhoseOpenFailsOnceFailsFinishAndStays)
     // Once the file opens again, the same key signs.
     EXPECT_EQ(Page().ValidatePage(), 1);
     EXPECT_EQ(ReadBytes(Dir() / "dev.key"), key);
-    EXPECT_EQ(step5_test::RequestPublicKey(Csr()),
-              step5_test::Run("openssl pkey -in " + step5_test::Quoted(keyPath) +
-                              " -passin pass:" + kPassPhrase + " -pubout")
-                  .second);
+    EXPECT_TRUE(CarriesKeyOf(Csr(), keyPath, kPassPhrase));
 }
 
 // A key that comes to the key file just as the new one takes the name stays byte for byte:
@@ -588,11 +560,11 @@ TEST_F(ConfirmDlgTest, KeyThatAppearsAsTheNewOneIsSavedStaysAndFailsFinish)
               0);
     const std::string other = ReadBytes(otherKey);
     Enter();
-    g_beforeNameOf = keyPath;
-    g_beforeName = [&] { WriteBytes(keyPath, other); };
-    EXPECT_EQ(Page().ValidatePage(), 0);
-    EXPECT_FALSE(g_beforeName) << "the new key never took its name";
-    g_beforeName = nullptr;
+    {
+        const vantrel_test::NameHook atTheName(keyPath, [&] { WriteBytes(keyPath, other); });
+        EXPECT_EQ(Page().ValidatePage(), 0);
+        EXPECT_TRUE(atTheName.Ran()) << "the new key never came to take its name";
+    }
     EXPECT_EQ(Result(), kRequestProblems);
     EXPECT_EQ(ReadBytes(keyPath), other);
     EXPECT_FALSE(Exists("req.csr"));
@@ -604,10 +576,7 @@ TEST_F(ConfirmDlgTest, KeyThatAppearsAsTheNewOneIsSavedStaysAndFailsFinish)
 
     EXPECT_EQ(Page().ValidatePage(), 1);
     EXPECT_EQ(ReadBytes(keyPath), other);
-    EXPECT_EQ(step5_test::RequestPublicKey(Csr()),
-              step5_test::Run("openssl pkey -in " + step5_test::Quoted(otherKey) +
-                              " -passin pass:" + kPassPhrase + " -pubout")
-                  .second);
+    EXPECT_TRUE(CarriesKeyOf(Csr(), otherKey, kPassPhrase));
 }
 
 // The new key's name must survive a power loss: a failed sync of its folder fails Finish
@@ -637,10 +606,7 @@ TEST_F(ConfirmDlgTest, KeyWhoseFolderCannotBeSyncedFailsFinishAndIsLoadedNext)
 
     EXPECT_EQ(Page().ValidatePage(), 1);
     EXPECT_EQ(ReadBytes(keyPath), key);
-    EXPECT_EQ(step5_test::RequestPublicKey(Csr()),
-              step5_test::Run("openssl pkey -in " + step5_test::Quoted(keyPath) +
-                              " -passin pass:" + kPassPhrase + " -pubout")
-                  .second);
+    EXPECT_TRUE(CarriesKeyOf(Csr(), keyPath, kPassPhrase));
 }
 
 TEST_F(ConfirmDlgTest, KeyTheUserMayNotReadFailsFinishAndStays)
