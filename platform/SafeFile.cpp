@@ -253,9 +253,12 @@ bool SafeFile::Commit()
     // it; they are synced with the bytes.
     whole = whole && (m_bNewOnly || TargetReplaceable(m_strTarget, mode, isRegular)) &&
             fchmod(fileno(m_fpRaw), FinalMode(isRegular, mode)) == 0 && fsync(fileno(m_fpRaw)) == 0;
-    int error = errno;
+    int error = whole ? 0 : errno;
     // Closing the text stream closes the file under it.
-    whole = std::fclose(m_fpStream) == 0 && whole;
+    if (std::fclose(m_fpStream) != 0 && whole) {
+        whole = false;
+        error = errno;
+    }
     m_fpStream = nullptr;
     m_fpRaw = nullptr;
     if (!whole)
@@ -283,7 +286,7 @@ bool SafeFile::Place()
         return std::rename(m_strTemp.c_str(), m_strTarget.c_str()) == 0;
     if (RenameNoReplace(m_strTemp, m_strTarget))
         return true;
-    // An empty file is no key: the new one may take its place, but only that file's.
+    // What holds no bytes may give way, but only while it is still what was looked at.
     return errno == EEXIST && ClearVacantPlace(m_strTarget) &&
            RenameNoReplace(m_strTemp, m_strTarget);
 }
