@@ -34,7 +34,7 @@ public:
     enum class Failure {
         None,
         NotWritten,      // the target is as it was
-        TargetExists,    // new-only: a file took the target's name first; it stays as it is
+        TargetExists,    // new-only: something holds the target's name; it stays as it is
         FolderNotSynced, // the target holds every byte, but its name may not survive a crash
     };
 
@@ -63,7 +63,9 @@ private:
     // The permission bits the target gets: 0600 for a key; else the replaced regular file's
     // bits, or a new file's (0666 less the umask).
     mode_t FinalMode(bool replacesRegular, mode_t replacedMode) const;
+    // Gives the temporary file the target's name, as the placement allows.
     bool Place();
+    // Records why the commit failed and removes the temporary file; false.
     bool Fail(Failure failure, int error);
     void Discard();
 
