@@ -61,9 +61,10 @@ std::string Joined(const char* first, std::size_t blanks, const char* second)
 // A binary file written whole or not at all (no path: none opens), with a BIO over its
 // stream when it opened. The BIO goes first and leaves the stream to the file.
 struct BioFile {
-    explicit BioFile(const char* path,
-                     platform::SafeFile::Access access = platform::SafeFile::Access::Shared)
-        : file(path != nullptr ? path : "", platform::SafeFile::Format::Binary, access),
+    explicit BioFile(
+        const char* path, platform::SafeFile::Access access = platform::SafeFile::Access::Shared,
+        platform::SafeFile::Placement placement = platform::SafeFile::Placement::Replace)
+        : file(path != nullptr ? path : "", platform::SafeFile::Format::Binary, access, placement),
           bio(file.IsOpen() ? BIO_new_fp(file.Stream(), BIO_NOCLOSE) : nullptr)
     {
     }
@@ -112,6 +113,25 @@ bool KeyFileIsTaken(const char* keyFile)
     CAppLog::GetInstance()->Log(LOG_ERROR, "Private key file %s exists and is not replaced",
                                 keyFile);
     return true;
+}
+
+// Puts the new key in place; 0 or -1. The commit itself refuses a key file that came while
+// the key was made, however late. A key whose folder could not be synced stays where it is
+// (the next Finish loads it) but fails this one: its name may not survive a power loss.
+int CommitKey(platform::SafeFile& file, const char* keyFile)
+{
+    using Failure = platform::SafeFile::Failure;
+    if (file.Commit())
+        return 0;
+    if (file.LastFailure() == Failure::TargetExists)
+        CAppLog::GetInstance()->Log(LOG_ERROR, "Private key file %s exists and is not replaced",
+                                    keyFile);
+    else if (file.LastFailure() == Failure::FolderNotSynced)
+        CAppLog::GetInstance()->Log(LOG_ERROR,
+                                    "Private key file %s is written but its folder could not be "
+                                    "synced: %s",
+                                    keyFile, std::strerror(file.LastError()));
+    return -1;
 }
 
 // RSA and DSA keys sign requests; any other kind (EC, Ed25519, X25519) is refused by name.
@@ -550,7 +570,8 @@ int CCertReqGenerator::GenerateKey(const char* keyFile, const char* passPhrase, 
         return -1;
     }
     // Owner-only from its first byte; a key that fails half-way never reaches the key file.
-    BioFile out(keyFile, platform::SafeFile::Access::OwnerOnly);
+    BioFile out(keyFile, platform::SafeFile::Access::OwnerOnly,
+                platform::SafeFile::Placement::NewOnly);
     BIO* bio = out.bio.get();
     if (bio == nullptr) {
         LogError(Joined("Error opening a file to write the content", 53, "of new private key"));
@@ -563,13 +584,11 @@ int CCertReqGenerator::GenerateKey(const char* keyFile, const char* passPhrase, 
         LogError("Generation of RSA private key failed!");
         return -1;
     }
-    // The key file is looked at again just before the new key takes its place: a key that
-    // came while this one was made is kept.
     if (PEM_write_bio_PrivateKey_traditional(bio, key.get(), cipher, nullptr, 0, PassPhraseCallback,
                                              const_cast<char*>(passPhrase)) == 0 ||
-        BIO_flush(bio) <= 0 || KeyFileIsTaken(keyFile) || !out.file.Commit())
+        BIO_flush(bio) <= 0)
         return -1;
-    return 0;
+    return CommitKey(out.file, keyFile);
 }
 
 EvpPkeyPtr CCertReqGenerator::LoadPrivateKey(const char* keyFile, const char* passPhrase)

@@ -71,8 +71,9 @@ public:
 
     // A new RSA key written to keyFile (mode 0600, whole or not at all), encrypted with
     // DES-EDE3-CBC under the pass phrase; 0 or -1. A key file that is not missing or empty
-    // (IsExistingKeyFile) is never replaced: -1, checked before the key is made and again
-    // just before its file is committed.
+    // (IsExistingKeyFile) is never replaced: -1, checked before the key is made, and the
+    // commit itself takes the name only while nothing but an empty file has it. A key whose
+    // folder could not be synced is -1 too, and stays in its file.
     int GenerateKey(const char* keyFile, const char* passPhrase, int bits);
     // The first PEM private key of keyFile, decrypted with the pass phrase when encrypted;
     // null for a file that cannot be opened or read (logged with its reason) or holds more

@@ -102,20 +102,89 @@ int CreateTemporary(const std::string& target, std::string& path)
     return -1;
 }
 
-void SyncFolder(const std::string& folder)
+// Makes a rename in the folder durable; false (errno set) when the folder cannot be synced.
+bool SyncFolder(const std::string& folder)
 {
-    // Makes the rename itself durable; a folder that cannot be synced changes nothing.
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        ::close(fd);
+    if (fd < 0)
+        return false;
+    const bool synced = fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return synced;
+}
+
+// Gives the file `from` the name `to` only while nothing has that name: false with EEXIST
+// when something does, which then stays as it is.
+bool RenameNoReplace(const std::string& from, const std::string& to)
+{
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system that knows no such rename: link(2) never puts a name over a file either.
+    if (link(from.c_str(), to.c_str()) != 0)
+        return false;
+    unlink(from.c_str());
+    return true;
+}
+
+// True when a new-only file may take the place of what `info` (lstat of `path`) shows: what
+// holds no bytes. That is an empty regular file, or a link that leads to one, to nothing, or
+// to no regular file.
+bool GivesWay(const std::string& path, const struct stat& info)
+{
+    if (S_ISREG(info.st_mode))
+        return info.st_size == 0;
+    if (!S_ISLNK(info.st_mode))
+        return false;
+    struct stat led {};
+    if (stat(path.c_str(), &led) != 0)
+        return errno == ENOENT;
+    return !S_ISREG(led.st_mode) || led.st_size == 0;
+}
+
+// Takes what stands at `target` out of the way when it gives way; true when the name is free
+// now. It is moved to a name of its own first and removed only when it is still what was
+// looked at and still gives way: something that took the name in the meantime is put back.
+// Removing the name itself would remove whatever came to it after the look.
+bool ClearVacantPlace(const std::string& target)
+{
+    struct stat seen {};
+    if (lstat(target.c_str(), &seen) != 0)
+        return errno == ENOENT;
+    if (!GivesWay(target, seen)) {
+        errno = EEXIST;
+        return false;
     }
+    std::string aside;
+    const int placeholder = CreateTemporary(target, aside);
+    if (placeholder < 0)
+        return false;
+    ::close(placeholder);
+    if (std::rename(target.c_str(), aside.c_str()) != 0) {
+        const int error = errno;
+        unlink(aside.c_str());
+        errno = error;
+        return error == ENOENT;
+    }
+    struct stat moved {};
+    if (lstat(aside.c_str(), &moved) == 0 && moved.st_dev == seen.st_dev &&
+        moved.st_ino == seen.st_ino && GivesWay(aside, moved)) {
+        unlink(aside.c_str());
+        return true;
+    }
+    RenameNoReplace(aside, target);
+    errno = EEXIST;
+    return false;
 }
 
 } // namespace
 
-SafeFile::SafeFile(std::string target, Format format, Access access)
-    : m_strTarget(std::move(target)), m_bOwnerOnly(access == Access::OwnerOnly)
+SafeFile::SafeFile(std::string target, Format format, Access access, Placement placement)
+    : m_strTarget(std::move(target)), m_bOwnerOnly(access == Access::OwnerOnly),
+      m_bNewOnly(placement == Placement::NewOnly)
 {
     Open(format);
 }
@@ -172,31 +241,62 @@ mode_t SafeFile::FinalMode(bool replacesRegular, mode_t replacedMode) const
 bool SafeFile::Commit()
 {
     if (m_fpStream == nullptr)
-        return false;
+        return Fail(Failure::NotWritten, EBADF);
+    // The bytes leave both streams before the file is synced: a sync before the flush would
+    // leave the last of them in memory.
     bool whole = !m_bWriteFailed && std::fflush(m_fpStream) == 0 && std::fflush(m_fpRaw) == 0 &&
                  std::ferror(m_fpStream) == 0 && std::ferror(m_fpRaw) == 0;
     mode_t mode = 0;
     bool isRegular = false;
-    // The target may have changed kind since the file was opened. The file takes its final
-    // bits only now that every byte is in it; they are synced with the bytes.
-    whole = whole && TargetReplaceable(m_strTarget, mode, isRegular) &&
+    // The target may have changed kind since the file was opened (a new-only target is
+    // judged by its placement). The file takes its final bits only now that every byte is in
+    // it; they are synced with the bytes.
+    whole = whole && (m_bNewOnly || TargetReplaceable(m_strTarget, mode, isRegular)) &&
             fchmod(fileno(m_fpRaw), FinalMode(isRegular, mode)) == 0 && fsync(fileno(m_fpRaw)) == 0;
+    int error = whole ? 0 : errno;
     // Closing the text stream closes the file under it.
-    whole = std::fclose(m_fpStream) == 0 && whole;
+    if (std::fclose(m_fpStream) != 0 && whole) {
+        whole = false;
+        error = errno;
+    }
     m_fpStream = nullptr;
     m_fpRaw = nullptr;
-    whole = whole && std::rename(m_strTemp.c_str(), m_strTarget.c_str()) == 0;
-    if (!whole) {
-        Discard();
-        return false;
+    if (!whole)
+        return Fail(Failure::NotWritten, error);
+    if (!Place()) {
+        error = errno;
+        return Fail(m_bNewOnly && error == EEXIST ? Failure::TargetExists : Failure::NotWritten,
+                    error);
     }
     m_strTemp.clear();
     // After a crash any output is whole, new or old. A private key cannot be made again for
     // a request already sent, so its new name is made to survive a power loss as well; the
-    // other outputs can be made again and spare Finish a folder sync each.
-    if (m_bOwnerOnly)
-        SyncFolder(FolderOf(m_strTarget));
+    // other outputs can be made again and spare Finish a folder sync each. When the sync
+    // fails the new file stays: it is whole, only its name is not known to be durable.
+    if (m_bOwnerOnly && !SyncFolder(FolderOf(m_strTarget)))
+        return Fail(Failure::FolderNotSynced, errno);
+    m_failure = Failure::None;
+    m_nError = 0;
     return true;
+}
+
+bool SafeFile::Place()
+{
+    if (!m_bNewOnly)
+        return std::rename(m_strTemp.c_str(), m_strTarget.c_str()) == 0;
+    if (RenameNoReplace(m_strTemp, m_strTarget))
+        return true;
+    // What holds no bytes may give way, but only while it is still what was looked at.
+    return errno == EEXIST && ClearVacantPlace(m_strTarget) &&
+           RenameNoReplace(m_strTemp, m_strTarget);
+}
+
+bool SafeFile::Fail(Failure failure, int error)
+{
+    m_failure = failure;
+    m_nError = error;
+    Discard();
+    return false;
 }
 
 void SafeFile::Discard()

@@ -2,9 +2,14 @@
 #include "ChildProcess.h"
 #include "core/CertReqGenerator.h"
 #include "core/RequestData.h"
+#include "core/RequestFinish.h"
 #include "RequestTestSupport.h"
+#include "support/NameHook.h"
+#include "support/SyscallFaults.h"
 #include "support/Unprivileged.h"
 
+#include <array>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -14,6 +19,7 @@
 #include <openssl/core_names.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -142,17 +148,134 @@ TEST_F(KeyTest, ExistingKeyFileIsNeverReplaced)
         EXPECT_NE(entry.path().filename().string().front(), '.') << "left behind: " << entry;
 }
 
-// The writer looks again just before the new key takes the file's place.
+// A key that comes to the key file while the new one is made, or at the very moment the new
+// one takes the name (also into a file that was empty), is kept byte for byte.
 TEST_F(KeyTest, KeyThatAppearsWhileANewOneIsMadeIsKept)
 {
-    g_beforeKeyIsMade = [] { WriteBytes("dev.key", "the key that came first\n"); };
-    EXPECT_EQ(m_generator.GenerateKey("dev.key", "pw", 1024), -1);
-    EXPECT_FALSE(g_beforeKeyIsMade) << "the writer looked the cipher up";
-    EXPECT_EQ(ReadBytes("dev.key"), "the key that came first\n");
+    const std::string other = "-----BEGIN RSA PRIVATE KEY-----\nthe key that came first\n";
+    const std::function<void()> arrives = [other] { WriteBytes("dev.key", other); };
+    const struct {
+        const char* name;
+        bool emptyFileFirst;
+        bool atTheName; // at the commit's rename, else while the key is made
+    } cases[] = {
+        {"while the key is made", false, false},
+        {"as the key takes its name", false, true},
+        {"into the empty key file, as the key takes its name", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove("dev.key");
+        if (c.emptyFileFirst)
+            WriteBytes("dev.key", "");
+        WriteBytes("AppLog.txt", "");
+        const vantrel_test::NameHook atTheName("dev.key", c.atTheName ? arrives : nullptr);
+        if (!c.atTheName)
+            g_beforeKeyIsMade = arrives;
+        EXPECT_EQ(m_generator.GenerateKey("dev.key", "pw", 1024), -1);
+        EXPECT_TRUE(c.atTheName ? atTheName.Ran() : !g_beforeKeyIsMade) << "the moment never came";
+        g_beforeKeyIsMade = nullptr;
+        EXPECT_EQ(ReadBytes("dev.key"), other);
+        EXPECT_EQ(LogLines(), (std::vector<std::string>{
+                                  "[Error] Private key file dev.key exists and is not replaced"}));
+        for (const auto& entry : std::filesystem::directory_iterator("."))
+            EXPECT_NE(entry.path().filename().string().front(), '.') << "left behind: " << entry;
+    }
+}
+
+// The new key's name must survive a power loss: a failed sync of its folder fails the key,
+// with the reason in the log, but the key stays in its file for the next Finish to load.
+TEST_F(KeyTest, KeyWhoseFolderCannotBeSyncedFailsAndStays)
+{
+    const std::filesystem::path folder = std::filesystem::canonical(Dir());
+    {
+        const vantrel_test::SyscallFault fault(vantrel_test::FileCall::Fsync,
+                                               folder.parent_path().string(),
+                                               folder.filename().string(), 1, EIO);
+        VANTREL_REQUIRE_SYSCALL_FAULTS(fault);
+        EXPECT_EQ(m_generator.GenerateKey("dev.key", "pw", 1024), -1);
+        EXPECT_TRUE(fault.Injected());
+    }
     EXPECT_EQ(LogLines(), (std::vector<std::string>{
-                              "[Error] Private key file dev.key exists and is not replaced"}));
-    for (const auto& entry : std::filesystem::directory_iterator("."))
-        EXPECT_NE(entry.path().filename().string().front(), '.') << "left behind: " << entry;
+                              "[Error] Private key file dev.key is written but its folder could "
+                              "not be synced: Input/output error"}));
+    EXPECT_TRUE(IsExistingKeyFile("dev.key"));
+    EXPECT_EQ(FileMode("dev.key"), 0600U);
+    EXPECT_NE(m_generator.LoadPrivateKey("dev.key", "pw"), nullptr);
+}
+
+// Two wizards finishing at once in the same folder with the same new key name (missing, or an
+// empty file every other round): one of them makes the key and its request, the other fails,
+// and every request written is signed by the key that stands in the file.
+TEST_F(KeyTest, TwoFinishesAtOnceNeverShareANewKeyName)
+{
+    WriteBytes("template.txt", "[req]\r\ndistinguished_name=req_distinguished_name\r\n"
+                               "prompt=no\r\n[req_distinguished_name]\r\nCN=Racer\r\n");
+    const std::string templatePath = (Dir() / "template.txt").string();
+    constexpr int kRounds = 50;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        const std::filesystem::path folder = Dir() / ("round" + std::to_string(round));
+        std::filesystem::create_directory(folder);
+        const std::string keyPath = (folder / "dev.key").string();
+        const bool emptyKeyFile = round % 2 == 1;
+        if (emptyKeyFile)
+            WriteBytes(keyPath, "");
+        // Both wait for the barrier's write end to close, then finish at once.
+        std::array<int, 2> barrier{};
+        ASSERT_EQ(::pipe(barrier.data()), 0);
+        std::array<pid_t, 2> children{};
+        for (std::size_t child = 0; child < children.size(); ++child) {
+            const std::string csrPath = (folder / (child == 0 ? "a.csr" : "b.csr")).string();
+            children[child] = ::fork();
+            ASSERT_GE(children[child], 0);
+            if (children[child] == 0) {
+                ::close(barrier[1]);
+                char ignored = 0;
+                (void)!::read(barrier[0], &ignored, 1);
+                CRequestData record;
+                record.SetCsrPath(csrPath.c_str());
+                record.SetKeyFile(keyPath.c_str());
+                record.SetKeyPassword("pw");
+                ::_exit(FinishRequest(templatePath, record) == FinishOutcome::Made ? 0 : 1);
+            }
+        }
+        ::close(barrier[0]);
+        ::close(barrier[1]);
+        int made = 0;
+        for (const pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            made += WEXITSTATUS(status) == 0 ? 1 : 0;
+        }
+        // Into an empty file the loser may, for an instant, move the winner's fresh key away
+        // while it checks what stands there: the winner's load then fails too, but never
+        // does a request go out signed by another key.
+        if (emptyKeyFile)
+            EXPECT_LE(made, 1);
+        else
+            EXPECT_EQ(made, 1);
+        const EvpPkeyPtr key = m_generator.LoadPrivateKey(keyPath.c_str(), "pw");
+        ASSERT_NE(key, nullptr);
+        int requests = 0;
+        for (const char* name : {"a.csr", "b.csr"}) {
+            const std::string path = (folder / name).string();
+            if (!std::filesystem::exists(path))
+                continue;
+            ++requests;
+            FILE* file = std::fopen(path.c_str(), "r");
+            ASSERT_NE(file, nullptr);
+            const X509ReqPtr request(PEM_read_X509_REQ(file, nullptr, nullptr, nullptr));
+            std::fclose(file);
+            ASSERT_NE(request, nullptr) << name;
+            EXPECT_EQ(X509_REQ_verify(request.get(), key.get()), 1)
+                << name << " is not signed by the key in the file";
+        }
+        EXPECT_EQ(requests, made);
+        if (HasFailure())
+            break;
+    }
 }
 
 // A key that cannot be read is no key, and the log names the file and the reason.

@@ -6,9 +6,12 @@
 #include "support/Unprivileged.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -23,14 +26,31 @@ struct FileEvent {
     ino_t file = 0;      // the file (or folder) the call worked on
     bool folder = false; // Synced: the descriptor was a folder's
     unsigned mode = 0;   // Created: the bits right after the open; Renamed: just before
+    off_t size = 0;      // the bytes the file held at the time
 };
 
 std::vector<FileEvent>* g_events = nullptr;
+// Runs before each rename (or link) of the writer, with its two names.
+std::function<void(const std::string& from, const std::string& to)> g_beforeRename;
+// Set: renames that must not replace a file fail as on a file system that cannot do them.
+bool g_noReplaceUnknown = false;
+// Not 0: the sync of a folder fails with this error.
+int g_folderSyncError = 0;
 
 void Record(FileEvent::Kind kind, const struct stat& info)
 {
     if (g_events != nullptr)
-        g_events->push_back({kind, info.st_ino, S_ISDIR(info.st_mode), info.st_mode & 0777U});
+        g_events->push_back(
+            {kind, info.st_ino, S_ISDIR(info.st_mode), info.st_mode & 0777U, info.st_size});
+}
+
+void BeforeRename(const char* from, const char* to)
+{
+    struct stat info {};
+    if (lstat(from, &info) == 0)
+        Record(FileEvent::Renamed, info);
+    if (g_beforeRename)
+        g_beforeRename(from, to);
 }
 
 // Records the file calls made while it lives.
@@ -59,11 +79,15 @@ private:
 
 } // namespace
 
-// This executable is linked with --wrap=open, --wrap=fsync and --wrap=rename: the platform
-// code's calls come here first and are recorded while a FileCallRecorder lives.
+// This executable is linked with --wrap=open, --wrap=fsync, --wrap=rename, --wrap=renameat2
+// and --wrap=link: the platform code's calls come here first and are recorded while a
+// FileCallRecorder lives.
 extern "C" int __real_open(const char* path, int flags, ...);
 extern "C" int __real_fsync(int fd);
 extern "C" int __real_rename(const char* from, const char* to);
+extern "C" int __real_renameat2(int fromFolder, const char* from, int toFolder, const char* to,
+                                unsigned flags);
+extern "C" int __real_link(const char* from, const char* to);
 
 extern "C" int __wrap_open(const char* path, int flags, ...)
 {
@@ -86,15 +110,34 @@ extern "C" int __wrap_fsync(int fd)
     struct stat info {};
     if (fstat(fd, &info) == 0)
         Record(FileEvent::Synced, info);
+    if (g_folderSyncError != 0 && S_ISDIR(info.st_mode)) {
+        errno = g_folderSyncError;
+        return -1;
+    }
     return __real_fsync(fd);
 }
 
 extern "C" int __wrap_rename(const char* from, const char* to)
 {
-    struct stat info {};
-    if (lstat(from, &info) == 0)
-        Record(FileEvent::Renamed, info);
+    BeforeRename(from, to);
     return __real_rename(from, to);
+}
+
+extern "C" int __wrap_renameat2(int fromFolder, const char* from, int toFolder, const char* to,
+                                unsigned flags)
+{
+    BeforeRename(from, to);
+    if (g_noReplaceUnknown && (flags & RENAME_NOREPLACE) != 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    return __real_renameat2(fromFolder, from, toFolder, to, flags);
+}
+
+extern "C" int __wrap_link(const char* from, const char* to)
+{
+    BeforeRename(from, to);
+    return __real_link(from, to);
 }
 
 namespace {
@@ -197,33 +240,157 @@ TEST_F(SafeFileTest, PermissionsOfNewAndReplacedFiles)
     }
 }
 
-// Commit syncs the file's bytes before its new name can be seen; a private key's commit also
-// syncs the folder after the rename, so that the new name survives a power loss.
+// Commit syncs the file's bytes (all of them: the streams are flushed first) before its new
+// name can be seen; an owner-only commit also syncs the folder after the rename, so that the
+// new name survives a power loss.
 TEST_F(SafeFileTest, CommitSyncsTheFileBeforeTheRenameAndAKeysFolderAfterIt)
 {
     struct stat folder {};
     ASSERT_EQ(stat(".", &folder), 0);
     struct Case {
         SafeFile::Access access;
+        SafeFile::Placement placement;
         bool folderSynced;
     };
-    for (const Case& c :
-         {Case{SafeFile::Access::Shared, false}, Case{SafeFile::Access::OwnerOnly, true}}) {
-        const bool ownerOnly = c.access == SafeFile::Access::OwnerOnly;
+    const Case cases[] = {
+        {SafeFile::Access::Shared, SafeFile::Placement::Replace, false},
+        {SafeFile::Access::OwnerOnly, SafeFile::Placement::Replace, true},
+        {SafeFile::Access::OwnerOnly, SafeFile::Placement::NewOnly, true},
+    };
+    // Less than a stream's buffer: without the flush none of it would be in the file.
+    const std::string text = "bytes\nmore bytes\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.access) * 2 + static_cast<int>(c.placement));
+        std::remove("out.txt");
         const FileCallRecorder recorder;
-        SafeFile file("out.txt", SafeFile::Format::Text, c.access);
-        ASSERT_TRUE(file.Write("bytes\n") && file.Commit());
+        SafeFile file("out.txt", SafeFile::Format::Text, c.access, c.placement);
+        ASSERT_TRUE(file.Write(text) && file.Commit());
         const int created = recorder.Find(FileEvent::Created);
         ASSERT_GE(created, 0);
         const ino_t written = recorder.Events()[static_cast<std::size_t>(created)].file;
         const int synced = recorder.Find(FileEvent::Synced, written);
         const int renamed = recorder.Find(FileEvent::Renamed, written);
-        ASSERT_GE(renamed, 0) << ownerOnly;
-        EXPECT_GE(synced, 0) << ownerOnly;
-        EXPECT_LT(synced, renamed) << ownerOnly;
+        ASSERT_GE(renamed, 0);
+        ASSERT_GE(synced, 0);
+        EXPECT_LT(synced, renamed);
+        EXPECT_EQ(recorder.Events()[static_cast<std::size_t>(synced)].size,
+                  static_cast<off_t>(ReadBytes("out.txt").size()))
+            << "synced before every byte was in the file";
         const int folderSynced =
             recorder.Find(FileEvent::Synced, folder.st_ino, static_cast<std::size_t>(renamed));
-        EXPECT_EQ(folderSynced >= 0, c.folderSynced) << ownerOnly;
+        EXPECT_EQ(folderSynced >= 0, c.folderSynced);
+    }
+}
+
+// A failed folder sync after an owner-only rename fails the commit; the file stays in place,
+// whole: only its name may not survive a power loss.
+TEST_F(SafeFileTest, FailedFolderSyncFailsTheCommitAndKeepsTheFile)
+{
+    struct FolderSyncFault {
+        FolderSyncFault() { g_folderSyncError = EIO; }
+        ~FolderSyncFault() { g_folderSyncError = 0; }
+    } const fault;
+    WriteBytes("report.txt", "old");
+    const struct {
+        const char* path;
+        SafeFile::Placement placement;
+    } cases[] = {{"report.txt", SafeFile::Placement::Replace},
+                 {"new.key", SafeFile::Placement::NewOnly}};
+    for (const auto& c : cases) {
+        SafeFile file(c.path, SafeFile::Format::Binary, SafeFile::Access::OwnerOnly, c.placement);
+        ASSERT_TRUE(file.Write("new bytes")) << c.path;
+        EXPECT_FALSE(file.Commit()) << c.path;
+        EXPECT_EQ(file.LastFailure(), SafeFile::Failure::FolderNotSynced) << c.path;
+        EXPECT_EQ(file.LastError(), EIO) << c.path;
+        EXPECT_EQ(ReadBytes(c.path), "new bytes") << c.path;
+        EXPECT_EQ(Mode(c.path), 0600U) << c.path;
+    }
+    // Only owner-only files wait for the folder.
+    SafeFile shared("shared.txt", SafeFile::Format::Binary);
+    EXPECT_TRUE(shared.Write("x") && shared.Commit());
+    EXPECT_EQ(shared.LastFailure(), SafeFile::Failure::None);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"new.key", "report.txt", "shared.txt"}));
+}
+
+// A new-only target (a private key) is never replaced, whatever comes to its name at the last
+// moment, on a file system with a rename that refuses to replace and on one without (a link
+// then takes the name). Only what holds no bytes gives way (an empty file, a link to one or
+// to nothing), and only while it is what was there: whatever stands in its place instead stays.
+TEST_F(SafeFileTest, NewOnlyTargetIsNeverReplaced)
+{
+    const std::string target = "dev.key";
+    WriteBytes("old.key", "the old key\n");
+    WriteBytes("empty", "");
+    // Puts `bytes` at the target's name at once, over whatever stands there.
+    const auto putAtTarget = [target](const std::string& bytes) {
+        WriteBytes("incoming", bytes);
+        ASSERT_EQ(__real_rename("incoming", target.c_str()), 0);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> before; // before the file is opened
+        // Before each rename of the commit, with its names.
+        std::function<void(const std::string& from, const std::string& to)> late;
+        bool committed;
+        std::string kept; // what the target holds when not committed
+    };
+    const Case cases[] = {
+        {"nothing there", [] {}, nullptr, true, ""},
+        {"empty file", [&] { WriteBytes(target, ""); }, nullptr, true, ""},
+        {"link to an empty file", [&] { fs::create_symlink("empty", target); }, nullptr, true, ""},
+        {"link to nothing", [&] { fs::create_symlink("nowhere", target); }, nullptr, true, ""},
+        {"key made just before the commit", [] {},
+         [&](const std::string&, const std::string& to) {
+             if (to == target && !fs::exists(target))
+                 WriteBytes(target, "the other key\n");
+         },
+         false, "the other key\n"},
+        {"link to a key made just before the commit", [] {},
+         [&](const std::string&, const std::string& to) {
+             if (to == target && !fs::is_symlink(target))
+                 fs::create_symlink("old.key", target);
+         },
+         false, "the old key\n"},
+        {"empty file filled just before the commit", [&] { WriteBytes(target, ""); },
+         [&](const std::string&, const std::string& to) {
+             if (to == target && fs::file_size(target) == 0)
+                 WriteBytes(target, "filled in place\n");
+         },
+         false, "filled in place\n"},
+        {"empty file replaced as it is moved away", [&] { WriteBytes(target, ""); },
+         [&](const std::string& from, const std::string&) {
+             if (from == target && fs::file_size(target) == 0)
+                 putAtTarget("the other key\n");
+         },
+         false, "the other key\n"},
+    };
+    for (const bool noReplaceKnown : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (noReplaceKnown ? "" : ", link"));
+            fs::remove(target);
+            c.before();
+            g_noReplaceUnknown = !noReplaceKnown;
+            SafeFile file(target, SafeFile::Format::Binary, SafeFile::Access::OwnerOnly,
+                          SafeFile::Placement::NewOnly);
+            ASSERT_TRUE(file.Write("new key\n"));
+            g_beforeRename = c.late;
+            const bool committed = file.Commit();
+            g_beforeRename = nullptr;
+            g_noReplaceUnknown = false;
+            EXPECT_EQ(committed, c.committed);
+            if (c.committed) {
+                EXPECT_FALSE(fs::is_symlink(target));
+                EXPECT_EQ(ReadBytes(target), "new key\n");
+                EXPECT_EQ(Mode(target.c_str()), 0600U);
+            } else {
+                EXPECT_EQ(file.LastFailure(), SafeFile::Failure::TargetExists);
+                EXPECT_EQ(ReadBytes(target), c.kept);
+            }
+            EXPECT_EQ(ReadBytes("old.key"), "the old key\n");
+            EXPECT_EQ(ReadBytes("empty"), "");
+            EXPECT_EQ(Names(), (std::vector<std::string>{target, "empty", "old.key"}))
+                << "a temporary file is left";
+        }
     }
 }
 

@@ -1,16 +1,20 @@
 // The IMEI editor's import, its report and the export.
 #include "EditorSupport.h"
 #include "support/FakeUi.h"
+#include "support/LogSupport.h"
 #include "support/PaintWatch.h"
 #include "support/ProcessSupport.h"
 #include "support/ReadFault.h"
 #include "support/ScopedEnv.h"
+#include "support/SyscallFaults.h"
 #include "support/TempDir.h"
 #include "support/Unprivileged.h"
 
 #include "resources/StringTable.h"
 #include "wizard/base/FramePacer.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -197,6 +201,38 @@ TEST_F(ImeiImportTest, ReportHoldsTheHeadAndTheRefusedLines)
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     ASSERT_EQ(stat(report.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// The report's folder is synced after its rename; a failed sync is logged and the import goes
+// on: the report is whole and is offered as always.
+TEST_F(ImeiImportTest, ReportWhoseFolderCannotBeSyncedIsLoggedAndShown)
+{
+    vantrel_test::PrepareLog();
+    const std::string path = WriteFixture("imeis.txt", WithCrLf(kFixture));
+    const std::string report = CImeiEditorDlg::GetReportPath();
+    fs::create_directories(fs::path(report).parent_path());
+    const fs::path folder = fs::canonical(fs::path(report).parent_path());
+    ui.AnswerNext(IDYES);
+    std::vector<std::string> items;
+    {
+        const vantrel_test::SyscallFault fault(vantrel_test::FileCall::Fsync,
+                                               folder.parent_path().string(),
+                                               folder.filename().string(), 1, EIO);
+        VANTREL_REQUIRE_SYSCALL_FAULTS(fault);
+        items = ImportThroughButton("111111111111111", path);
+        EXPECT_TRUE(fault.Injected());
+    }
+    EXPECT_EQ(items.size(), 4u);
+    EXPECT_NE(ReadBytes(report).find("[Corrupt IMEIs]"), std::string::npos);
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(ui.Messages()[0].text,
+              Formatted(resources::LoadString(214), 3, 3, 2, 0) + resources::LoadString(215));
+    EXPECT_EQ(ui.ShellOpens(), (std::vector<std::string>{report}));
+    const std::vector<std::string> log = vantrel_test::LogTexts();
+    EXPECT_NE(std::find(log.begin(), log.end(),
+                        "Import report " + report +
+                            " is written but its folder could not be synced: Input/output error"),
+              log.end());
 }
 
 TEST_F(ImeiImportTest, ReportIsDeletedWhenNotWanted)

@@ -1,8 +1,10 @@
 // The confirmation page: the ".cnf", the summary, and the Finish driver with its outcomes.
 #include "support/CapabilityBits.h"
 #include "support/DamagedKey.h"
+#include "support/NameHook.h"
 #include "support/ProcessSupport.h"
 #include "support/ReadFault.h"
+#include "support/SyscallFaults.h"
 #include "support/Unprivileged.h"
 #include "wizard_step5/Step5Support.h"
 
@@ -44,7 +46,6 @@ namespace {
 
 // The next open of this path fails with EIO (the test program is linked with --wrap=open).
 std::string g_failNextOpenOf;
-
 } // namespace
 
 extern "C" int __real_open(const char* path, int flags, ...);
@@ -88,6 +89,15 @@ constexpr const char* kContentsNotFound = "Sorry, Certificate contents file not 
 const std::string& Text(int id)
 {
     return resources::LoadString(id);
+}
+
+// True when the request at `csrPath` carries the public key of the key file.
+bool CarriesKeyOf(const std::string& csrPath, const std::string& keyPath,
+                  const std::string& passPhrase)
+{
+    const auto key = step5_test::Run("openssl pkey -in " + step5_test::Quoted(keyPath) +
+                                     " -passin pass:" + passPhrase + " -pubout");
+    return key.first == 0 && step5_test::RequestPublicKey(csrPath) == key.second;
 }
 
 // The page with the reopening of the contents file made to fail on request.
@@ -535,10 +545,68 @@ TEST_F(ConfirmDlgTest, ExistingKeyWhoseOpenFailsOnceFailsFinishAndStays)
     // Once the file opens again, the same key signs.
     EXPECT_EQ(Page().ValidatePage(), 1);
     EXPECT_EQ(ReadBytes(Dir() / "dev.key"), key);
-    EXPECT_EQ(step5_test::RequestPublicKey(Csr()),
-              step5_test::Run("openssl pkey -in " + step5_test::Quoted(keyPath) +
-                              " -passin pass:" + kPassPhrase + " -pubout")
-                  .second);
+    EXPECT_TRUE(CarriesKeyOf(Csr(), keyPath, kPassPhrase));
+}
+
+// A key that comes to the key file just as the new one takes the name stays byte for byte:
+// Finish fails, and the next one signs with the key that stands in the file.
+TEST_F(ConfirmDlgTest, KeyThatAppearsAsTheNewOneIsSavedStaysAndFailsFinish)
+{
+    const std::string keyPath = record.GetKeyFile();
+    const std::string otherKey = (Dir() / "other.key").string();
+    ASSERT_EQ(step5_test::Run("openssl genrsa -traditional -aes128 -passout pass:" +
+                              std::string(kPassPhrase) + " -out " + otherKey + " 1024")
+                  .first,
+              0);
+    const std::string other = ReadBytes(otherKey);
+    Enter();
+    {
+        const vantrel_test::NameHook atTheName(keyPath, [&] { WriteBytes(keyPath, other); });
+        EXPECT_EQ(Page().ValidatePage(), 0);
+        EXPECT_TRUE(atTheName.Ran()) << "the new key never came to take its name";
+    }
+    EXPECT_EQ(Result(), kRequestProblems);
+    EXPECT_EQ(ReadBytes(keyPath), other);
+    EXPECT_FALSE(Exists("req.csr"));
+    const auto log = LogTexts();
+    EXPECT_TRUE(Contains(log, "Private key file " + keyPath + " exists and is not replaced"));
+    EXPECT_TRUE(Contains(log, "CSR Gen Failed"));
+    for (const auto& entry : std::filesystem::directory_iterator(Dir()))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << "left behind: " << entry;
+
+    EXPECT_EQ(Page().ValidatePage(), 1);
+    EXPECT_EQ(ReadBytes(keyPath), other);
+    EXPECT_TRUE(CarriesKeyOf(Csr(), otherKey, kPassPhrase));
+}
+
+// The new key's name must survive a power loss: a failed sync of its folder fails Finish
+// with the reason in the log, and the key stays for the next Finish, which loads it.
+TEST_F(ConfirmDlgTest, KeyWhoseFolderCannotBeSyncedFailsFinishAndIsLoadedNext)
+{
+    const std::string keyPath = record.GetKeyFile();
+    const std::filesystem::path folder = std::filesystem::canonical(Dir());
+    Enter();
+    {
+        const vantrel_test::SyscallFault fault(vantrel_test::FileCall::Fsync,
+                                               folder.parent_path().string(),
+                                               folder.filename().string(), 1, EIO);
+        VANTREL_REQUIRE_SYSCALL_FAULTS(fault);
+        EXPECT_EQ(Page().ValidatePage(), 0);
+        EXPECT_TRUE(fault.Injected());
+    }
+    EXPECT_EQ(Result(), kRequestProblems);
+    EXPECT_FALSE(Exists("req.csr"));
+    const auto log = LogTexts();
+    EXPECT_TRUE(Contains(log, "Private key file " + keyPath +
+                                  " is written but its folder could not be synced: "
+                                  "Input/output error"));
+    EXPECT_TRUE(Contains(log, "CSR Gen Failed"));
+    ASSERT_TRUE(step5_test::KeyOpensWith(keyPath, kPassPhrase));
+    const std::string key = ReadBytes(keyPath);
+
+    EXPECT_EQ(Page().ValidatePage(), 1);
+    EXPECT_EQ(ReadBytes(keyPath), key);
+    EXPECT_TRUE(CarriesKeyOf(Csr(), keyPath, kPassPhrase));
 }
 
 TEST_F(ConfirmDlgTest, KeyTheUserMayNotReadFailsFinishAndStays)

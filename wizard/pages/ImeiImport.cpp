@@ -1,4 +1,5 @@
 // The IMEI editor's import and export: the import file, the import report and the export file.
+#include "core/AppLog.h"
 #include "core/Capabilities.h"
 #include "core/ImeiFiles.h"
 #include "core/StringFunctions.h"
@@ -11,6 +12,7 @@
 #include "wizard/Text.h"
 
 #include <algorithm>
+#include <cstring>
 #include <QStandardPaths>
 
 namespace {
@@ -137,7 +139,17 @@ bool CImeiEditorDlg::WriteImportLog(const std::string& importPath, int added, in
                             platform::SafeFile::Access::OwnerOnly);
     const imei::ImportCounts counts{added, duplicates, overflowed, corrupt, lines};
     const imei::RefusedLines refused{m_arrDuplicates, m_arrCorrupt, m_arrOverflowed};
-    return file.Write(imei::ReportText(path, importPath, counts, refused)) && file.Commit();
+    if (!file.Write(imei::ReportText(path, importPath, counts, refused)))
+        return false;
+    if (file.Commit())
+        return true;
+    // A report whose name may not survive a power loss is still whole: it is shown.
+    if (file.LastFailure() != platform::SafeFile::Failure::FolderNotSynced)
+        return false;
+    CAppLog::GetInstance()->Log(
+        LOG_ERROR, "Import report %s is written but its folder could not be synced: %s",
+        path.c_str(), std::strerror(file.LastError()));
+    return true;
 }
 
 void CImeiEditorDlg::BeginFileWork(int buttonId)
