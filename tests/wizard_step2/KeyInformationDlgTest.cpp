@@ -64,6 +64,8 @@ constexpr const char* kKeyFolderFailed = "The folder of the private key file can
 constexpr const char* kKeyNotAFile =
     "The private key file is a folder or another item that is not a file.";
 constexpr const char* kPathTooLong = "The file's path is too long.";
+constexpr const char* kKeyFolderIsOutput = "The folder of the private key file cannot be the "
+                                           "request file, its .cnf file or CsrContents.txt.";
 
 class KeyInformationDlgTest : public PageTest {
 protected:
@@ -420,6 +422,93 @@ TEST_F(KeyInformationDlgTest, OutputFilesOfStepOneAreNeverKeyOrCertificateFiles)
     OwnKey("~/x.key.d/out.csr", "ab", "cd");
     ExpectRefused(kKeyIsOutput, MB_OK, kKeyFile);
     EXPECT_EQ(ReadBytes("x.key.d/out.csr"), "an earlier request");
+}
+
+// The request "req/out" is written as req/out.csr, req/out.cnf and req/CsrContents.txt: a key
+// folder of one of those names would stand where Finish writes, so the name is refused before
+// any password is looked at or any folder made.
+class KeyFolderOfStepOneOutputTest : public KeyInformationDlgTest {
+protected:
+    void SetUp() override
+    {
+        KeyInformationDlgTest::SetUp();
+        std::filesystem::create_directory("req");
+        m_record.SetCsrPath((Cwd() + "/req/out.csr").c_str());
+        m_record.SetCnfPath((Cwd() + "/req/out.cnf").c_str());
+    }
+
+    static void ExpectNoOutputFolders()
+    {
+        for (const char* output : {"req/out.csr", "req/out.cnf", "req/CsrContents.txt"})
+            EXPECT_FALSE(std::filesystem::exists(output)) << output;
+    }
+};
+
+TEST_F(KeyFolderOfStepOneOutputTest, NextRefusesTheKeyNameBeforeMakingAFolder)
+{
+    const vantrel_test::ScopedEnv home("HOME", Cwd().c_str());
+    std::filesystem::create_directory("sub");
+    std::filesystem::create_directory_symlink("req", "to-req");
+    for (const char* name : {
+             "req/out.csr/dev.key",
+             "req/out.cnf/dev.key",
+             "req/CsrContents.txt/dev.key",
+             "req/out.csr/a/dev.key",  // a deeper key
+             "req/out.csr /dev.key",   // the blank goes when the folder is made
+             "req/out.csr/../dev.key", // the folder is made before ".." leaves it
+             "sub/../req/out.csr/dev",
+             "to-req/out.cnf/dev",
+             "~/req/CsrContents.txt/dev",
+         }) {
+        SCOPED_TRACE(name);
+        OwnKey(name, "ab", "cd");
+        ExpectRefused(kKeyFolderIsOutput, MB_OK, kKeyFile);
+        OwnKey(name, "abcd", "abcd");
+        ExpectRefused(kKeyFolderIsOutput, MB_OK, kKeyFile);
+        ExpectNoOutputFolders();
+    }
+    // Names beside the outputs, and CsrContents.txt away from the request, are key folders.
+    for (const char* name : {"req/out.csr.d/dev", "req/out/dev", "CsrContents.txt/dev"}) {
+        SCOPED_TRACE(name);
+        OwnKey(name, "abcd", "abcd");
+        ExpectValid();
+    }
+    EXPECT_TRUE(std::filesystem::is_directory("CsrContents.txt"));
+    ExpectNoOutputFolders();
+}
+
+// A key that already lies in such a folder is refused as well: that folder keeps Finish from
+// writing the output.
+TEST_F(KeyFolderOfStepOneOutputTest, ExistingKeyInAnOutputFolderIsRefused)
+{
+    std::filesystem::create_directory("req/out.cnf");
+    WriteBytes("req/out.cnf/old.key", "key bytes");
+    OwnKey("req/out.cnf/old", "pw");
+    EXPECT_TRUE(m_record.GetKeyExists());
+    ExpectRefused(kKeyFolderIsOutput, MB_OK, kKeyFile);
+}
+
+// Back, and Next with an ACS Publisher ID, store every field unchecked: such a name is stored
+// absolute, and its folders are not made.
+TEST_F(KeyFolderOfStepOneOutputTest, SavesWithoutCheckingMakeNoOutputFolder)
+{
+    Set(kKeyFile, "req/out.csr/k");
+    Set(kAcsCert, "req/out.cnf/c.pem");
+    Set(kAcsKey, "req/CsrContents.txt/a");
+    m_page->SaveToRequestData();
+    EXPECT_EQ(m_record.GetKeyFile(), Cwd() + "/req/out.csr/k.key");
+    EXPECT_EQ(m_record.GetAcsCertFile(), Cwd() + "/req/out.cnf/c.pem");
+    EXPECT_EQ(m_record.GetAcsKeyFile(), Cwd() + "/req/CsrContents.txt/a.key");
+    ExpectNoOutputFolders();
+
+    WriteBytes("cert.pem", "certificate bytes");
+    WriteBytes("acs.key", "key bytes");
+    Set(kAcsCert, "cert.pem");
+    Set(kAcsKey, "acs");
+    Set(kKeyFile, "req/out.csr/a/k");
+    ASSERT_TRUE(Next(m_page));
+    EXPECT_EQ(m_record.GetKeyFile(), Cwd() + "/req/out.csr/a/k.key");
+    ExpectNoOutputFolders();
 }
 
 // A folder, FIFO or device is neither a key to load nor a place where Finish can save a new
