@@ -7,7 +7,6 @@
 #include "support/ScopedEnv.h"
 #include "support/Unprivileged.h"
 
-#include "resources/StringTable.h"
 #include "wizard/controls/HyperLink.h"
 #include "wizard/pages/KeyInformationDlg.h"
 #include "wizard/Text.h"
@@ -783,20 +782,30 @@ TEST_F(KeyInformationDlgTest, TextsAndLinks)
     };
     for (const auto& [id, text] : labels)
         EXPECT_EQ(Text(id), text) << id;
-    const std::string help = Text(1061);
-    EXPECT_EQ(help, resources::LoadString(163));
-    EXPECT_NE(help.find("select the \xE2\x80\x98No\xE2\x80\x99 ACS Publisher ID check-box"),
-              std::string::npos);
-    const std::string note = Text(1062);
-    EXPECT_EQ(note, resources::LoadString(259));
-    EXPECT_NE(note.find("Verisign" + std::string(45, ' ') + "to registered"), std::string::npos);
-    EXPECT_NE(note.find("available from" + std::string(59, ' ') + ". However"), std::string::npos);
-    EXPECT_EQ(note.back(), ' ');
+    EXPECT_EQ(Text(1061),
+              "Specify the name and location where your ACS Publisher ID and the associated "
+              "private key file are stored. If you do not have an ACS Publisher ID, select the "
+              "\xE2\x80\x98No\xE2\x80\x99 ACS Publisher ID check-box and enter a previously "
+              "generated private key for a different .csr file. In both cases enter the password "
+              "if key is protected. Otherwise, if a private key is not available, leave the "
+              "\xE2\x80\x98No\xE2\x80\x99 ACS Publisher ID box checked and enter a name and a "
+              "password of at least four characters long to create a new private key file.");
+    // The note leaves blank room for the two links.
+    EXPECT_EQ(Text(1062),
+              "Authenticated Content Signing (ACS) IDs are provided by Verisign" +
+                  std::string(45, ' ') +
+                  "to registered Independent Software Vendors (ISVs). If you own one of these, "
+                  "you can obtain a Orvanta Developer Certificate for multiple phone IMEIs at "
+                  "once. If you do not have one of these, further details are available from" +
+                  std::string(59, ' ') +
+                  ". However, you can still obtain a Orvanta Developer Certificate for a single "
+                  "IMEI without an ACS Pub ID. ");
 
     auto* text = m_page->Item<QPlainTextEdit>(1062);
-    for (const auto& [id, address] : {std::pair{1073, 271}, std::pair{1075, 272}}) {
+    for (const auto& [id, address] : {std::pair{1073, "https://www.verisign.com"},
+                                      std::pair{1075, "https://www.orvantasigned.com"}}) {
         auto* link = m_page->Item<CHyperLink>(id);
-        EXPECT_EQ(Text(id), resources::LoadString(address));
+        EXPECT_EQ(Text(id), address);
         EXPECT_TRUE(vantrel_test::LinkLiesOverBlankRoom(text, link)) << id;
     }
     const QRect ca = m_page->GetDlgItem(1073)->geometry();
