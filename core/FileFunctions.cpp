@@ -18,6 +18,7 @@
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -118,13 +119,12 @@ SmallFileResult ReadSmallFile(const char* path, std::string& bytes, std::size_t 
     }
 }
 
-bool CreateDirectoryPath(char* path)
+std::vector<std::string> FolderSteps(const std::string& path)
 {
-    if (path == nullptr)
-        return true;
     // The appended "/" closes the last component; searching from index 1 keeps a leading
     // "/" with the first component.
-    const std::string work = std::string(path) + "/";
+    const std::string work = path + "/";
+    std::vector<std::string> steps;
     std::string accumulated;
     std::size_t start = 0;
     for (std::size_t next = work.find('/', 1); next != std::string::npos;
@@ -132,13 +132,25 @@ bool CreateDirectoryPath(char* path)
         std::string component = work.substr(start, next - start);
         TrimTrailingChars(component, kWhiteSpace);
         accumulated += component;
-        // A folder that cannot be created shows when the caller uses the path.
-        if (platform::GetShortPath(accumulated).empty())
-            platform::CreateFolder(accumulated);
+        steps.push_back(accumulated);
         start = next;
     }
+    return steps;
+}
+
+bool CreateDirectoryPath(char* path)
+{
+    if (path == nullptr)
+        return true;
+    const std::vector<std::string> steps = FolderSteps(path);
+    // A folder that cannot be created shows when the caller uses the path.
+    for (const std::string& folder : steps) {
+        if (platform::GetShortPath(folder).empty())
+            platform::CreateFolder(folder);
+    }
     // Trimming only shortens the path, so it fits the caller's buffer.
-    std::memcpy(path, accumulated.c_str(), accumulated.size() + 1);
+    const std::string made = steps.empty() ? std::string() : steps.back();
+    std::memcpy(path, made.c_str(), made.size() + 1);
     return true;
 }
 

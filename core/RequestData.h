@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 class CRequestData {
 public:
@@ -86,6 +87,10 @@ constexpr std::size_t kMaxSmallFileSize = std::size_t{1024} * 1024;
 // that grows is refused as well; the memory taken is the file's size and a small constant.
 SmallFileResult ReadSmallFile(const char* path, std::string& bytes,
                               std::size_t cap = kMaxSmallFileSize);
+
+// Each folder along a "/"-separated path, outermost first, named as CreateDirectoryPath
+// makes it: trailing white space trimmed from each component. The last is the whole path.
+std::vector<std::string> FolderSteps(const std::string& path);
 
 // Creates every missing folder along a "/"-separated path, trimming trailing white space
 // from each component; the (trimmed) path is written back into `path`. Always true.

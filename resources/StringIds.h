@@ -77,6 +77,7 @@ enum StringId : int {
     IDS_KEY_FOLDER_FAILED = 302,
     IDS_KEY_NOT_A_FILE = 303,
     IDS_FILE_PATH_TOO_LONG = 304,
+    IDS_KEY_FOLDER_IS_OUTPUT = 305,
 
     // Step 3: the personal details.
     IDS_STEP3_TITLE = 116,

@@ -64,6 +64,9 @@ std::span<const StringEntry> Step2()
         {IDS_KEY_NOT_A_FILE,
          "The private key file is a folder or another item that is not a file."},
         {IDS_FILE_PATH_TOO_LONG, "The file's path is too long."},
+        {IDS_KEY_FOLDER_IS_OUTPUT,
+         "The folder of the private key file cannot be the request file, its .cnf file or "
+         "CsrContents.txt."},
     };
     return entries;
 }

@@ -354,7 +354,9 @@ TEST_F(AcsRoadTest, AKeyThatIsNotTheCertificatesFails)
     WalkToFinish(Path("acs.cer"), Path("acs.key"));
     Next();
     EXPECT_EQ(frame->GetStep(), 5);
-    EXPECT_EQ(Page(5)->GetDlgItemText(RESULT), resources::LoadString(204));
+    EXPECT_EQ(Page(5)->GetDlgItemText(RESULT),
+              "Failed to use the ACS Pub ID to file the certificate request. Check if the ACS is "
+              "valid and if it exists or open by another application.");
     EXPECT_TRUE(Page(5)->IsWindowEnabled(VIEW_CSR));
     EXPECT_FALSE(std::filesystem::exists(Path("acsreq.csr")));
     EXPECT_TRUE(Contains(LogTexts(), "Failed to append ACS to .csr"));

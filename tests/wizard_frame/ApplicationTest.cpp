@@ -135,7 +135,7 @@ TEST_F(ApplicationTest, AboutBoxFromTheFramesContextMenu)
     theApp.InitInstance();
     theApp.ExitInstance();
     EXPECT_EQ(caption, "About Vantrel");
-    EXPECT_EQ(maker, resources::LoadString(166));
+    EXPECT_EQ(maker, "Vantrel v2.1 by the Orvanta Developer Program");
     EXPECT_TRUE(iconShown);
     EXPECT_TRUE(okIsDefault);
     EXPECT_EQ(stepAfter, 1);

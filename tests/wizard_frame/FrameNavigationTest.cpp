@@ -33,6 +33,12 @@ using step5_test::Contains;
 using vantrel_test::FakeUi;
 using vantrel_test::LogTexts;
 
+// The frame's error when the cycle's stores or pages cannot be made.
+constexpr const char* kPagesFailed =
+    "The wizard could not prepare its pages: the request template \"SSLStoreDefault.txt\" or "
+    "the country table \"AppStore.txt\" in the working folder could not be read or written. "
+    "Check that the folder may be written, then start the wizard again.";
+
 // What the pages of a test do, and what was done to them.
 struct Script {
     std::vector<std::string> calls;
@@ -195,7 +201,7 @@ TEST_F(FrameNavigationTest, StartCreatesTheCycleAndShowsStepOne)
     EXPECT_EQ(Text(CVantrelDlg::IDC_EXIT), "E&xit");
     EXPECT_FALSE(Enabled(CVantrelDlg::IDC_BACK));
     EXPECT_EQ(dlg.windowTitle(), "Orvanta Developer Certificate Request Wizard Version v2.1");
-    EXPECT_EQ(Text(CVantrelDlg::IDC_NOTICE), resources::LoadString(166));
+    EXPECT_EQ(Text(CVantrelDlg::IDC_NOTICE), "Vantrel v2.1 by the Orvanta Developer Program");
     for (const int id : {CVantrelDlg::IDC_BACK, CVantrelDlg::IDC_NEXT, CVantrelDlg::IDC_EXIT}) {
         const auto* button = dlg.Item<QPushButton>(id);
         EXPECT_FALSE(button->isDefault() || button->autoDefault()) << id;
@@ -507,7 +513,7 @@ TEST_F(FrameNavigationTest, CycleThatCannotBeCreated)
             Start();
         }
         ASSERT_EQ(ui.Messages().size(), 1u);
-        EXPECT_EQ(ui.Messages()[0].text, resources::LoadString(291));
+        EXPECT_EQ(ui.Messages()[0].text, kPagesFailed);
         EXPECT_EQ(ui.Messages()[0].caption, "Error");
         EXPECT_TRUE(Contains(LogTexts(), "Error creating all dialogs!!"));
         EXPECT_FALSE(frame->ArePagesCreated());
@@ -580,7 +586,7 @@ TEST_F(FrameNavigationTest, SavedAnswersThatCannotBeReadStayAsTheyAre)
             }
         }
         ASSERT_EQ(ui.Messages().size(), 1u);
-        EXPECT_EQ(ui.Messages()[0].text, resources::LoadString(291));
+        EXPECT_EQ(ui.Messages()[0].text, kPagesFailed);
         EXPECT_TRUE(Contains(LogTexts(), "Error creating all dialogs!!"));
         EXPECT_FALSE(Contains(LogTexts(), "Creating Default SSLStoreDefault file..."));
         EXPECT_FALSE(frame->ArePagesCreated());
@@ -616,7 +622,7 @@ TEST_F(FrameNavigationTest, WorkingFolderRemovedAfterStart)
 
     Press(Button::Next); // Start: a new cycle
     ASSERT_EQ(ui.Messages().size(), 1u);
-    EXPECT_EQ(ui.Messages()[0].text, resources::LoadString(291));
+    EXPECT_EQ(ui.Messages()[0].text, kPagesFailed);
     EXPECT_FALSE(frame->ArePagesCreated());
     for (const auto& entry : std::filesystem::directory_iterator(Dir()))
         EXPECT_EQ(entry.path().filename(), "AppLog.txt") << "made before the folder went";

@@ -85,4 +85,17 @@ inline std::string Formatted(const std::string& format, int a, int b, int c, int
     return text;
 }
 
+// The import's summary as the user reads it, with its four counts.
+inline std::string ImportSummary(int added, int corrupted, int duplicates, int overflowed)
+{
+    return "IMEIs Loaded:\n\nAdded         [" + std::to_string(added) + "]\nCorrupted   [" +
+           std::to_string(corrupted) + "]\nDuplicates   [" + std::to_string(duplicates) +
+           "]\nOverflowed [" + std::to_string(overflowed) + "]";
+}
+
+// What follows the summary: the offer of the report, or the note that it could not be made.
+constexpr const char* kViewReportQuestion =
+    "\n\nWould you like to view the log file (IMEI_Log.txt)?\n";
+constexpr const char* kNoReportNote = "\n\n Note : Failed to create output log file!";
+
 } // namespace imei_test

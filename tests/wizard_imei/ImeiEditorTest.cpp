@@ -108,7 +108,9 @@ TEST_F(ImeiEditorTest, OpensWithItsTextsAndTheFocusOnOK)
             EXPECT_EQ(dlg.GetDlgItemText(Ids::IDC_IMEI_LABEL), "IMEI : ");
             EXPECT_EQ(dlg.GetDlgItemText(Ids::IDC_IMEI_ADDED), "Added [1]");
             EXPECT_EQ(dlg.GetDlgItemText(Ids::IDC_IMEI_CHARS), "[0 chars]");
-            EXPECT_EQ(dlg.GetDlgItemText(Ids::IDC_IMEI_HINT), resources::LoadString(285));
+            EXPECT_EQ(dlg.GetDlgItemText(Ids::IDC_IMEI_HINT),
+                      "IMEI Range: Min=15 Max=20 digits.\r\nNote: Only one IMEI can be entered if "
+                      "no ACS Pub ID has been specified.");
             dlg.SetDlgItemText(Ids::IDC_IMEI_ENTRY, "1234-");
             EXPECT_EQ(dlg.GetDlgItemText(Ids::IDC_IMEI_CHARS), "[5 chars]");
             // Typing is filtered to digits and dashes, at most 20 characters.
@@ -276,7 +278,14 @@ TEST_F(ImeiEditorTest, AddTrimsAndRefusesBadOrRepeatedIMEIs)
             dlg.SetDlgItemText(Ids::IDC_IMEI_ENTRY, "12345678-123456-1-1");
             dlg.OnAdd();
             ASSERT_EQ(ui.Messages().size(), 2u);
-            EXPECT_EQ(ui.Messages()[1].text, resources::LoadString(284));
+            EXPECT_EQ(ui.Messages()[1].text,
+                      "IMEI length is between 15 and 20 digits long. Possible formats are:\n\n"
+                      "1) 12345678-123456-1\n2) 12345678-123456-1-12\n3) 123456789012345\n\n"
+                      "Dash '-' character can only appear at 9th, 16th and 18th places, where..\n\n"
+                      "The first digit grouping (12345678) is eight digit number representing the "
+                      "'Type Allocation Code'.\nThe next (123456) six digit represent the 'Device "
+                      "Serial Number'.\nThe next (1) single digit is a 'Check Digit'.\nThe last "
+                      "(12) two digits are phone manufacturer specific.\n");
             EXPECT_EQ(ui.Messages()[1].caption, "Error");
             EXPECT_EQ(ui.Messages()[1].style, MB_OK | MB_ICONEXCLAMATION);
             EXPECT_EQ(List(dlg)->GetCount(), 1);

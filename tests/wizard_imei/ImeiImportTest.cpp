@@ -186,7 +186,7 @@ TEST_F(ImeiImportTest, ReportHoldsTheHeadAndTheRefusedLines)
 
     ASSERT_EQ(ui.Messages().size(), 1u);
     EXPECT_EQ(ui.Messages()[0].text,
-              Formatted(resources::LoadString(214), 3, 3, 2, 0) + resources::LoadString(215));
+              imei_test::ImportSummary(3, 3, 2, 0) + imei_test::kViewReportQuestion);
     EXPECT_EQ(ui.Messages()[0].caption, "Success!");
     EXPECT_EQ(ui.Messages()[0].style, MB_YESNO | MB_ICONINFORMATION);
     EXPECT_TRUE(busyWhileAsked);
@@ -244,7 +244,7 @@ TEST_F(ImeiImportTest, ReportIsDeletedWhenNotWanted)
     EXPECT_TRUE(ui.ShellOpens().empty());
     ASSERT_EQ(ui.Messages().size(), 1u);
     EXPECT_EQ(ui.Messages()[0].text,
-              Formatted(resources::LoadString(214), 0, 1, 0, 0) + resources::LoadString(215));
+              imei_test::ImportSummary(0, 1, 0, 0) + imei_test::kViewReportQuestion);
 }
 
 TEST_F(ImeiImportTest, CleanImportWritesNoReport)
@@ -256,7 +256,7 @@ TEST_F(ImeiImportTest, CleanImportWritesNoReport)
         WriteFixture("imeis.txt", WithCrLf("# two\n\n" + MakeImei(1) + "\n" + MakeImei(2) + "\n"));
     EXPECT_EQ(ImportThroughButton("", path), (std::vector<std::string>{MakeImei(1), MakeImei(2)}));
     ASSERT_EQ(ui.Messages().size(), 1u);
-    EXPECT_EQ(ui.Messages()[0].text, Formatted(resources::LoadString(213), 2, 0, 0, 0));
+    EXPECT_EQ(ui.Messages()[0].text, imei_test::ImportSummary(2, 0, 0, 0));
     EXPECT_EQ(ui.Messages()[0].caption, "Success!");
     EXPECT_EQ(ui.Messages()[0].style, MB_OK | MB_ICONINFORMATION);
     EXPECT_EQ(ReadBytes(report), "earlier report");
@@ -285,7 +285,7 @@ TEST_F(ImeiImportTest, ImportBeyondTheLimitOverflows)
                                         "1005#" + MakeImei(1004)}));
     ASSERT_EQ(ui.Messages().size(), 1u);
     EXPECT_EQ(ui.Messages()[0].text,
-              Formatted(resources::LoadString(214), 1000, 0, 0, 5) + resources::LoadString(215));
+              imei_test::ImportSummary(1000, 0, 0, 5) + imei_test::kViewReportQuestion);
     const std::string report = ReadBytes(CImeiEditorDlg::GetReportPath());
     EXPECT_NE(report.find("Overflowed   : 5\r\n"), std::string::npos);
     EXPECT_NE(report.find("\r\n[Overflowed IMEIs]\r\n\r\n1001#" + MakeImei(1000) + "\r\n"),
@@ -436,7 +436,7 @@ TEST_F(ImeiImportTest, ReadErrorPartWayIsReported)
         ImportThroughButton("", path);
         EXPECT_GT(fault.Failures(), 0);
         ASSERT_EQ(ui.Messages().size(), 1u);
-        EXPECT_EQ(ui.Messages()[0].text, resources::LoadString(238));
+        EXPECT_EQ(ui.Messages()[0].text, "Error Opening/Reading the IMEI file.");
         EXPECT_EQ(ui.Messages()[0].caption, "Error");
         EXPECT_FALSE(fs::exists(CImeiEditorDlg::GetReportPath()));
     }
@@ -459,7 +459,8 @@ TEST_F(ImeiImportTest, UnreadableFileAndUnwritableCache)
     const std::string path = WriteFixture("imeis.txt", WithCrLf(kFixture));
     EXPECT_EQ(ImportThroughButton("111111111111111", path).size(), 4u);
     ASSERT_EQ(ui.Messages().size(), 1u);
-    EXPECT_EQ(ui.Messages()[0].text, Formatted(resources::LoadString(216), 3, 3, 2, 0));
+    EXPECT_EQ(ui.Messages()[0].text,
+              imei_test::ImportSummary(3, 3, 2, 0) + imei_test::kNoReportNote);
     EXPECT_FALSE(fs::exists(CImeiEditorDlg::GetReportPath()));
     chmod((Dir() / "cache").c_str(), 0700);
 }
@@ -489,7 +490,7 @@ TEST_F(ImeiImportTest, ReportReplacesALinkPlantedAtItsPlace)
     EXPECT_NE(ReadBytes(report).find("Added        : 3\r\n"), std::string::npos);
     ASSERT_EQ(ui.Messages().size(), 1u);
     EXPECT_EQ(ui.Messages()[0].text,
-              Formatted(resources::LoadString(214), 3, 3, 2, 0) + resources::LoadString(215));
+              imei_test::ImportSummary(3, 3, 2, 0) + imei_test::kViewReportQuestion);
     EXPECT_EQ(ui.ShellOpens(), (std::vector<std::string>{report}));
 }
 

@@ -34,6 +34,11 @@ constexpr const char* kPassPhrase = "Outputs-Phrase-1";
 // Finish's failure as the user reads it.
 constexpr const char* kRequestProblems =
     "Sorry, there were problems processing your Orvanta Developer Certificate Request file";
+// The frame's error when the cycle's stores cannot be made.
+constexpr const char* kPagesFailed =
+    "The wizard could not prepare its pages: the request template \"SSLStoreDefault.txt\" or "
+    "the country table \"AppStore.txt\" in the working folder could not be read or written. "
+    "Check that the folder may be written, then start the wizard again.";
 
 std::string Joined(const char* first, std::size_t blanks, const char* second)
 {
@@ -100,7 +105,7 @@ bool ExportList(Scene& scene, const std::string& path)
     scene.ui.ChooseFile(path);
     scene.ui.AnswerNext(IDYES); // the name is taken: replace it
     imei_test::RunEditor(editor, [](CImeiEditorDlg& dlg) { dlg.OnExport(); });
-    return scene.Shown(resources::LoadString(241));
+    return scene.Shown("IMEI export file created. Would like like to view the file?");
 }
 
 bool ImportWithReport(Scene& scene)
@@ -113,8 +118,7 @@ bool ImportWithReport(Scene& scene)
     scene.ui.ChooseFile(path);
     scene.ui.AnswerNext(IDYES); // view the report, so that it stays
     imei_test::RunEditor(editor, [](CImeiEditorDlg& dlg) { dlg.OnImport(); });
-    return scene.Shown(imei_test::Formatted(resources::LoadString(214), 1, 1, 0, 0) +
-                       resources::LoadString(215));
+    return scene.Shown(imei_test::ImportSummary(1, 1, 0, 0) + imei_test::kViewReportQuestion);
 }
 
 std::string InDir(const Scene& scene, const char* name)
@@ -134,7 +138,7 @@ const Output kOutputs[] = {
          s.wizard->CreateFrame();
          return s.wizard->ArePagesCreated();
      },
-     [](Scene& s) { return s.Shown(resources::LoadString(291)); }},
+     [](Scene& s) { return s.Shown(kPagesFailed); }},
     {"request", [](Scene& s) { return InDir(s, "req.csr"); }, "precious",
      [](Scene& s) { return s.Finish(); },
      [](Scene& s) {
@@ -168,7 +172,7 @@ const Output kOutputs[] = {
      }},
     {"IMEI export", [](Scene& s) { return InDir(s, "export.txt"); }, "precious",
      [](Scene& s) { return ExportList(s, InDir(s, "export.txt")); },
-     [](Scene& s) { return s.Shown(resources::LoadString(240)); }},
+     [](Scene& s) { return s.Shown("Error Opening/Writing IMEIs to export files."); }},
     {"import report",
      [](Scene&) {
          std::string report = CImeiEditorDlg::GetReportPath();
@@ -177,7 +181,7 @@ const Output kOutputs[] = {
      },
      "precious", [](Scene& s) { return ImportWithReport(s); },
      [](Scene& s) {
-         return s.Shown(imei_test::Formatted(resources::LoadString(216), 1, 1, 0, 0));
+         return s.Shown(imei_test::ImportSummary(1, 1, 0, 0) + imei_test::kNoReportNote);
      }},
 };
 

@@ -274,11 +274,19 @@ TEST_F(DevAccessDlgTest, TextsLabelsAndPortalLink)
     m_page->OnEnterPage();
     EXPECT_EQ(m_page->GetDlgItemText(1008), "Step 1: Orvanta Developer Certificates");
     EXPECT_EQ(m_page->GetDlgItemText(1009), "Specify name of the output file:");
-    const std::string welcome = m_page->GetDlgItemText(1056);
-    EXPECT_EQ(welcome, resources::LoadString(169));
-    EXPECT_NE(welcome.find("portal at" + std::string(61, ' ') + "to obtain"), std::string::npos);
-    EXPECT_NE(welcome.find("Certificate.\r\r\n\r\r\nYou must begin"), std::string::npos);
-    EXPECT_EQ(m_page->GetDlgItemText(1077), resources::LoadString(272));
+    // The welcome leaves blank room for the portal's link.
+    EXPECT_EQ(m_page->GetDlgItemText(1056),
+              "Welcome to the Orvanta Developer Certificate Request Wizard. The information you "
+              "provide in this simple 5-stage process will be used to generate a Orvanta "
+              "Developer Certificate, which will allow you to test and develop applications more "
+              "easily on your own Orvanta OS smartphone. Once the wizard is finished, submit the "
+              "output file (with extension .csr) to the Orvanta Signed portal at" +
+                  std::string(61, ' ') +
+                  "to obtain your Orvanta Developer Certificate.\r\r\n\r\r\nYou must begin the "
+                  "process by specifying the name and location of the Orvanta Developer "
+                  "Certificate Request file (.csr) you wish to create. If you specify a file which "
+                  "already exists, it will be overwritten with a new file.");
+    EXPECT_EQ(m_page->GetDlgItemText(1077), "https://www.orvantasigned.com");
     EXPECT_EQ(m_page->GetDlgItemText(1032), "...");
 
     auto* text = m_page->Item<QPlainTextEdit>(1056);
@@ -287,7 +295,7 @@ TEST_F(DevAccessDlgTest, TextsLabelsAndPortalLink)
     m_ui.Clear();
     link->OnClicked();
     ASSERT_EQ(m_ui.ShellOpens().size(), 1u);
-    EXPECT_EQ(m_ui.ShellOpens()[0], resources::LoadString(272));
+    EXPECT_EQ(m_ui.ShellOpens()[0], "https://www.orvantasigned.com");
 }
 
 TEST_F(DevAccessDlgTest, Screenshot)

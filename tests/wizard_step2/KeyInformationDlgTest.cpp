@@ -7,7 +7,6 @@
 #include "support/ScopedEnv.h"
 #include "support/Unprivileged.h"
 
-#include "resources/StringTable.h"
 #include "wizard/controls/HyperLink.h"
 #include "wizard/pages/KeyInformationDlg.h"
 #include "wizard/Text.h"
@@ -64,6 +63,8 @@ constexpr const char* kKeyFolderFailed = "The folder of the private key file can
 constexpr const char* kKeyNotAFile =
     "The private key file is a folder or another item that is not a file.";
 constexpr const char* kPathTooLong = "The file's path is too long.";
+constexpr const char* kKeyFolderIsOutput = "The folder of the private key file cannot be the "
+                                           "request file, its .cnf file or CsrContents.txt.";
 
 class KeyInformationDlgTest : public PageTest {
 protected:
@@ -422,6 +423,93 @@ TEST_F(KeyInformationDlgTest, OutputFilesOfStepOneAreNeverKeyOrCertificateFiles)
     EXPECT_EQ(ReadBytes("x.key.d/out.csr"), "an earlier request");
 }
 
+// The request "req/out" is written as req/out.csr, req/out.cnf and req/CsrContents.txt: a key
+// folder of one of those names would stand where Finish writes, so the name is refused before
+// any password is looked at or any folder made.
+class KeyFolderOfStepOneOutputTest : public KeyInformationDlgTest {
+protected:
+    void SetUp() override
+    {
+        KeyInformationDlgTest::SetUp();
+        std::filesystem::create_directory("req");
+        m_record.SetCsrPath((Cwd() + "/req/out.csr").c_str());
+        m_record.SetCnfPath((Cwd() + "/req/out.cnf").c_str());
+    }
+
+    static void ExpectNoOutputFolders()
+    {
+        for (const char* output : {"req/out.csr", "req/out.cnf", "req/CsrContents.txt"})
+            EXPECT_FALSE(std::filesystem::exists(output)) << output;
+    }
+};
+
+TEST_F(KeyFolderOfStepOneOutputTest, NextRefusesTheKeyNameBeforeMakingAFolder)
+{
+    const vantrel_test::ScopedEnv home("HOME", Cwd().c_str());
+    std::filesystem::create_directory("sub");
+    std::filesystem::create_directory_symlink("req", "to-req");
+    for (const char* name : {
+             "req/out.csr/dev.key",
+             "req/out.cnf/dev.key",
+             "req/CsrContents.txt/dev.key",
+             "req/out.csr/a/dev.key",  // a deeper key
+             "req/out.csr /dev.key",   // the blank goes when the folder is made
+             "req/out.csr/../dev.key", // the folder is made before ".." leaves it
+             "sub/../req/out.csr/dev",
+             "to-req/out.cnf/dev",
+             "~/req/CsrContents.txt/dev",
+         }) {
+        SCOPED_TRACE(name);
+        OwnKey(name, "ab", "cd");
+        ExpectRefused(kKeyFolderIsOutput, MB_OK, kKeyFile);
+        OwnKey(name, "abcd", "abcd");
+        ExpectRefused(kKeyFolderIsOutput, MB_OK, kKeyFile);
+        ExpectNoOutputFolders();
+    }
+    // Names beside the outputs, and CsrContents.txt away from the request, are key folders.
+    for (const char* name : {"req/out.csr.d/dev", "req/out/dev", "CsrContents.txt/dev"}) {
+        SCOPED_TRACE(name);
+        OwnKey(name, "abcd", "abcd");
+        ExpectValid();
+    }
+    EXPECT_TRUE(std::filesystem::is_directory("CsrContents.txt"));
+    ExpectNoOutputFolders();
+}
+
+// A key that already lies in such a folder is refused as well: that folder keeps Finish from
+// writing the output.
+TEST_F(KeyFolderOfStepOneOutputTest, ExistingKeyInAnOutputFolderIsRefused)
+{
+    std::filesystem::create_directory("req/out.cnf");
+    WriteBytes("req/out.cnf/old.key", "key bytes");
+    OwnKey("req/out.cnf/old", "pw");
+    EXPECT_TRUE(m_record.GetKeyExists());
+    ExpectRefused(kKeyFolderIsOutput, MB_OK, kKeyFile);
+}
+
+// Back, and Next with an ACS Publisher ID, store every field unchecked: such a name is stored
+// absolute, and its folders are not made.
+TEST_F(KeyFolderOfStepOneOutputTest, SavesWithoutCheckingMakeNoOutputFolder)
+{
+    Set(kKeyFile, "req/out.csr/k");
+    Set(kAcsCert, "req/out.cnf/c.pem");
+    Set(kAcsKey, "req/CsrContents.txt/a");
+    m_page->SaveToRequestData();
+    EXPECT_EQ(m_record.GetKeyFile(), Cwd() + "/req/out.csr/k.key");
+    EXPECT_EQ(m_record.GetAcsCertFile(), Cwd() + "/req/out.cnf/c.pem");
+    EXPECT_EQ(m_record.GetAcsKeyFile(), Cwd() + "/req/CsrContents.txt/a.key");
+    ExpectNoOutputFolders();
+
+    WriteBytes("cert.pem", "certificate bytes");
+    WriteBytes("acs.key", "key bytes");
+    Set(kAcsCert, "cert.pem");
+    Set(kAcsKey, "acs");
+    Set(kKeyFile, "req/out.csr/a/k");
+    ASSERT_TRUE(Next(m_page));
+    EXPECT_EQ(m_record.GetKeyFile(), Cwd() + "/req/out.csr/a/k.key");
+    ExpectNoOutputFolders();
+}
+
 // A folder, FIFO or device is neither a key to load nor a place where Finish can save a new
 // key: the name is refused before anything is asked or written.
 TEST_F(KeyInformationDlgTest, NewKeyNamedLikeAFolderFifoOrDeviceIsRefused)
@@ -694,20 +782,30 @@ TEST_F(KeyInformationDlgTest, TextsAndLinks)
     };
     for (const auto& [id, text] : labels)
         EXPECT_EQ(Text(id), text) << id;
-    const std::string help = Text(1061);
-    EXPECT_EQ(help, resources::LoadString(163));
-    EXPECT_NE(help.find("select the \xE2\x80\x98No\xE2\x80\x99 ACS Publisher ID check-box"),
-              std::string::npos);
-    const std::string note = Text(1062);
-    EXPECT_EQ(note, resources::LoadString(259));
-    EXPECT_NE(note.find("Verisign" + std::string(45, ' ') + "to registered"), std::string::npos);
-    EXPECT_NE(note.find("available from" + std::string(59, ' ') + ". However"), std::string::npos);
-    EXPECT_EQ(note.back(), ' ');
+    EXPECT_EQ(Text(1061),
+              "Specify the name and location where your ACS Publisher ID and the associated "
+              "private key file are stored. If you do not have an ACS Publisher ID, select the "
+              "\xE2\x80\x98No\xE2\x80\x99 ACS Publisher ID check-box and enter a previously "
+              "generated private key for a different .csr file. In both cases enter the password "
+              "if key is protected. Otherwise, if a private key is not available, leave the "
+              "\xE2\x80\x98No\xE2\x80\x99 ACS Publisher ID box checked and enter a name and a "
+              "password of at least four characters long to create a new private key file.");
+    // The note leaves blank room for the two links.
+    EXPECT_EQ(Text(1062),
+              "Authenticated Content Signing (ACS) IDs are provided by Verisign" +
+                  std::string(45, ' ') +
+                  "to registered Independent Software Vendors (ISVs). If you own one of these, "
+                  "you can obtain a Orvanta Developer Certificate for multiple phone IMEIs at "
+                  "once. If you do not have one of these, further details are available from" +
+                  std::string(59, ' ') +
+                  ". However, you can still obtain a Orvanta Developer Certificate for a single "
+                  "IMEI without an ACS Pub ID. ");
 
     auto* text = m_page->Item<QPlainTextEdit>(1062);
-    for (const auto& [id, address] : {std::pair{1073, 271}, std::pair{1075, 272}}) {
+    for (const auto& [id, address] : {std::pair{1073, "https://www.verisign.com"},
+                                      std::pair{1075, "https://www.orvantasigned.com"}}) {
         auto* link = m_page->Item<CHyperLink>(id);
-        EXPECT_EQ(Text(id), resources::LoadString(address));
+        EXPECT_EQ(Text(id), address);
         EXPECT_TRUE(vantrel_test::LinkLiesOverBlankRoom(text, link)) << id;
     }
     const QRect ca = m_page->GetDlgItem(1073)->geometry();

@@ -416,7 +416,12 @@ TEST_F(PersonalDlgTest, LabelsAndLog)
     };
     for (const auto& [id, text] : labels)
         EXPECT_EQ(Text(id), text) << id;
-    EXPECT_EQ(Text(1059), resources::LoadString(168));
+    EXPECT_EQ(Text(1059),
+              "Enter your personal information in the following fields. All fields in this "
+              "screen are mandatory. The Common Name can be your company name, URL or an "
+              "individual employee's name. The information you provide in this page goes into "
+              "the Developer Certificate you subsequently request using the Certificate Request "
+              "file produced by this wizard.");
     for (int hidden : {1020, 1031, 1019, 1024, 1028})
         EXPECT_FALSE(m_page->IsWindowVisible(hidden)) << hidden;
 

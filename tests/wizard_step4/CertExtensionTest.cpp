@@ -134,7 +134,12 @@ TEST_F(CertExtensionTest, FirstRunOffersTheBasicSetHighlighted)
     EXPECT_EQ(page.GetDlgItemText(Page::IDC_CAP_COUNTER), "[0] Capabilities Selected");
     EXPECT_EQ(page.GetDlgItemText(Page::IDC_PAGE_GROUP), "Step 4: Phones and Capabilities");
     EXPECT_EQ(page.GetDlgItemText(Page::IDC_CAP_GROUP), "Application Capabilities");
-    EXPECT_EQ(page.GetDlgItemText(Page::IDC_HELP_TEXT), resources::LoadString(162));
+    EXPECT_EQ(page.GetDlgItemText(Page::IDC_HELP_TEXT),
+              "You can enter multiple values for the IMEI field in this page if required - use a "
+              "comma to separate these multiple values. The IMEI(s) being used can be obtained "
+              "by entering *#06# on your phone. Enter the IMEI exactly in the format it is "
+              "displayed on the phone. Note you can enter only one IMEI if you have not "
+              "specified an ACS ID in the previous page.");
     EXPECT_FALSE(page.IsDlgButtonChecked(Page::IDC_MANUFACTURER_CAPS));
     EXPECT_FALSE(page.IsWindowEnabled(Page::IDC_MANUFACTURER_CAPS));
     EXPECT_EQ(page.GetAvailableList()->GetCount(), 13);
@@ -224,7 +229,11 @@ TEST_F(CertExtensionTest, LaterEntriesWarnAboutListsOverTheLimit)
     record.SetAcsPubId(false);
     page.OnEnterPage();
     ASSERT_EQ(ui.Messages().size(), 1u);
-    EXPECT_EQ(ui.Messages()[0].text, resources::LoadString(288));
+    EXPECT_EQ(ui.Messages()[0].text,
+              "Only 1 IMEI is accepted when basic capability is set, if ACS Pub ID file is not "
+              "supplied. Before proceeding either remove overflowed EMEIs or edit IMEI list by "
+              "supplying an ACS Pub ID. Additional capabilities will be automatically removed "
+              "from the capability selection list.\n");
     EXPECT_EQ(ui.Messages()[0].caption, "Warning");
     EXPECT_EQ(ui.Messages()[0].style, MB_ICONEXCLAMATION | MB_OK);
     EXPECT_EQ(theImeiList, MakeImeiList(2));
@@ -253,11 +262,12 @@ TEST_F(CertExtensionTest, ManufacturerBoxOffersEverythingAndTakesTcbAwayAgain)
 
     ClickBox(page);
     ASSERT_EQ(ui.Messages().size(), 1u);
-    const std::string& attention = ui.Messages()[0].text;
-    EXPECT_EQ(attention, resources::LoadString(207));
-    EXPECT_EQ(attention.rfind("You are about to enable Phone Manufacturer capabilities", 0), 0u);
-    const std::string tail = "\n\nSee  " VANTREL_PORTAL_ADDRESS " for more details.";
-    EXPECT_EQ(attention.substr(attention.size() - tail.size()), tail);
+    EXPECT_EQ(ui.Messages()[0].text,
+              "You are about to enable Phone Manufacturer capabilities and ability to enter "
+              "unlimited IMEIs. You are required to contact the appropriate phone manufacturer "
+              "to authorize the .csr, if you:\n\n1. select Phone Manufacturer capabilities, "
+              "and/or\n2. enter more than 1000 IMEIs.\n\nSee  https://www.orvantasigned.com for "
+              "more details.");
     EXPECT_EQ(ui.Messages()[0].caption, "Attention!");
     EXPECT_EQ(ui.Messages()[0].style, MB_ICONEXCLAMATION | MB_OK);
     EXPECT_TRUE(record.GetManufacturerCaps());
@@ -322,7 +332,8 @@ TEST_F(CertExtensionTest, AddRemoveAndClearAllMoveBetweenTheLists)
     EXPECT_EQ(page.GetAvailableList()->GetSelCount(), 17);
     EXPECT_FALSE(page.IsWindowEnabled(Page::IDC_CLEAR_ALL));
     ASSERT_EQ(ui.Messages().size(), 2u);
-    EXPECT_EQ(ui.Messages()[1].text, resources::LoadString(242));
+    EXPECT_EQ(ui.Messages()[1].text, "Are you sure you want to clear all previously entered "
+                                     "IMEIs and selected capabilities?");
     EXPECT_EQ(ui.Messages()[1].caption, "");
     EXPECT_EQ(ui.Messages()[1].style, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
 }
@@ -360,7 +371,9 @@ TEST_F(CertExtensionTest, ValidatePageChecksListLimitsAndSelectionInOrder)
     const Step steps[] = {
         {"", false, "Atleast 1 IMEI is required.", "Error", MB_OK},
         {" \t ", false, "Atleast 1 IMEI is required.", "Error", MB_OK},
-        {MakeImeiList(2), false, resources::LoadString(209), "Warning", MB_ICONEXCLAMATION},
+        {MakeImeiList(2), false,
+         "Only 1 IMEI is allowed without an ACS Pub ID. Edit IMEI list before proceeding.",
+         "Warning", MB_ICONEXCLAMATION},
         {MakeImeiList(1001), true, kImeiLimit1000, "Warning", MB_ICONEXCLAMATION},
         {MakeImeiList(1000), true, "Atleast one capability should be selected", "Error",
          MB_ICONEXCLAMATION},

@@ -86,10 +86,21 @@ constexpr const char* kAcsFailed =
     "if it exists or open by another application.";
 constexpr const char* kContentsNotFound = "Sorry, Certificate contents file not found!!";
 
-const std::string& Text(int id)
-{
-    return resources::LoadString(id);
-}
+// The page's texts on entry and after a made request.
+constexpr const char* kStep5Title = "Step 5: Confirm Orvanta Developer Request Details";
+constexpr const char* kReadyInfo =
+    "The wizard is now ready to create your Orvanta Developer Certificate Request (.csr) file. "
+    "You can cancel this process by clicking the \"Exit\" button. Below is a summary of "
+    "information you have supplied so far. To view the .csr file which is generated, select the "
+    "check box below. Press Finish to proceed with the creation of your .csr file.";
+constexpr const char* kCreated =
+    "Your Developer Certificate Request (.csr) has been successfully created! Please proceed to "
+    "www.orvantasigned.com to request the Developer Certificate.";
+// The blank room is where the portal's link lies.
+const std::string kCreatedInfo =
+    "Your Developer Certificate Request file has been created successfully. The contents of "
+    "this file are listed below. You can now submit this file through the" +
+    std::string(103, ' ') + "portal to receive your Developer Certificate.";
 
 // True when the request at `csrPath` carries the public key of the key file.
 bool CarriesKeyOf(const std::string& csrPath, const std::string& keyPath,
@@ -238,9 +249,8 @@ TEST_F(ConfirmDlgTest, CreatedWithItsTextsAndTheLinkHidden)
 {
     CConfirmDlg& dlg = Page();
     EXPECT_EQ(dlg.GetDlgItemText(CConfirmDlg::IDC_VIEW_CSR), "View Certificate Request File");
-    EXPECT_EQ(dlg.GetDlgItemText(CConfirmDlg::IDC_GROUP),
-              "Step 5: Confirm Orvanta Developer Request Details");
-    EXPECT_EQ(dlg.GetDlgItemText(CConfirmDlg::IDC_INFO_TEXT), Text(144));
+    EXPECT_EQ(dlg.GetDlgItemText(CConfirmDlg::IDC_GROUP), kStep5Title);
+    EXPECT_EQ(dlg.GetDlgItemText(CConfirmDlg::IDC_INFO_TEXT), kReadyInfo);
     EXPECT_FALSE(dlg.IsWindowVisible(CConfirmDlg::IDC_PORTAL_LINK));
     EXPECT_FALSE(dlg.IsDlgButtonChecked(CConfirmDlg::IDC_VIEW_CSR));
     EXPECT_TRUE(dlg.isHidden());
@@ -406,16 +416,16 @@ TEST_F(ConfirmDlgTest, FinishMakesTheRequestTheKeyAndTheContents)
     EXPECT_NE(contents.find("Certificate Request:"), std::string::npos);
 
     CConfirmDlg& dlg = Page();
-    EXPECT_EQ(Result(), Text(177));
+    EXPECT_EQ(Result(), kCreated);
     EXPECT_EQ(dlg.GetDlgItemText(CConfirmDlg::IDC_GROUP),
               "Developer Certificate Request File Created");
-    EXPECT_EQ(dlg.GetDlgItemText(CConfirmDlg::IDC_INFO_TEXT), Text(180));
-    EXPECT_EQ(Text(180).size(), 303u);
+    EXPECT_EQ(dlg.GetDlgItemText(CConfirmDlg::IDC_INFO_TEXT), kCreatedInfo);
+    EXPECT_EQ(kCreatedInfo.size(), 303u);
     EXPECT_TRUE(dlg.IsWindowVisible(CConfirmDlg::IDC_PORTAL_LINK));
-    EXPECT_EQ(dlg.GetDlgItemText(CConfirmDlg::IDC_PORTAL_LINK), Text(272));
+    EXPECT_EQ(dlg.GetDlgItemText(CConfirmDlg::IDC_PORTAL_LINK), "https://www.orvantasigned.com");
     EXPECT_FALSE(CheckBoxEnabled());
     ASSERT_EQ(ui.Messages().size(), 1u);
-    EXPECT_EQ(ui.Messages()[0].text, Text(177));
+    EXPECT_EQ(ui.Messages()[0].text, kCreated);
     EXPECT_EQ(ui.Messages()[0].caption, "Success!");
     EXPECT_EQ(ui.Messages()[0].style, MB_OK);
     EXPECT_FALSE(ui.Messages()[0].waitCursor);
@@ -425,6 +435,7 @@ TEST_F(ConfirmDlgTest, FinishMakesTheRequestTheKeyAndTheContents)
     for (const char* line : {"Ceritication request genaration process started...",
                              "CSR Gen Complete", "Confirm dialog has been validated"})
         EXPECT_TRUE(Contains(log, line)) << line;
+    EXPECT_FALSE(Contains(log, "Appending ACS to .csr")); // an own key: no certificate to append
     // The pass phrase went into the key's encryption, nowhere else.
     EXPECT_TRUE(step5_test::FilesHolding(Dir(), kPassPhrase).empty());
     EXPECT_EQ(Result().find(kPassPhrase), std::string::npos);
@@ -807,7 +818,7 @@ TEST_F(ConfirmDlgTest, FailuresOfFinish)
         EXPECT_TRUE(Contains(LogTexts(), c.logLine)) << c.logLine;
         EXPECT_TRUE(ui.Messages().empty()); // only success gets a message box
         EXPECT_FALSE(platform::ui::WaitCursor::IsActive());
-        EXPECT_EQ(Page().GetDlgItemText(CConfirmDlg::IDC_GROUP), Text(143));
+        EXPECT_EQ(Page().GetDlgItemText(CConfirmDlg::IDC_GROUP), kStep5Title);
         EXPECT_FALSE(Page().IsWindowVisible(CConfirmDlg::IDC_PORTAL_LINK));
 
         // A key that the failed run made is the one the next run uses.

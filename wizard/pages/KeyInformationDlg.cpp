@@ -2,6 +2,7 @@
 
 #include "core/AppLog.h"
 #include "core/RequestData.h"
+#include "core/RequestFinish.h"
 #include "core/SecretText.h"
 #include "platform/Files.h"
 #include "platform/ui/Ui.h"
@@ -12,6 +13,7 @@
 #include "wizard/pages/GapLink.h"
 #include "wizard/Text.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <QLineEdit>
@@ -440,17 +442,41 @@ bool CKeyInformationDlg::CheckFileField(int fieldId, int messageId)
     return RejectField(fieldId, messageId);
 }
 
-bool CKeyInformationDlg::IsOutputFile(const std::string& absoluteName) const
+std::vector<std::filesystem::path> CKeyInformationDlg::OutputLocations(bool contents) const
 {
+    std::vector<std::filesystem::path> outputs;
     const CRequestData* record = GetRequestData();
     if (record == nullptr)
-        return false;
-    const std::filesystem::path file = platform::ReadLocation(absoluteName);
-    for (const char* output : {record->GetCsrPath(), record->GetCnfPath()}) {
-        if (output[0] != '\0' && platform::ReadLocation(output) == file)
-            return true;
+        return outputs;
+    const std::string request = record->GetCsrPath();
+    std::vector<std::string> names{request, record->GetCnfPath()};
+    if (contents && !request.empty())
+        names.push_back(ContentsFilePath(request));
+    for (const std::string& name : names) {
+        if (!name.empty())
+            outputs.push_back(platform::ReadLocation(name));
     }
-    return false;
+    return outputs;
+}
+
+bool CKeyInformationDlg::IsOutputFile(const std::string& absoluteName) const
+{
+    const std::vector<std::filesystem::path> outputs = OutputLocations(false);
+    return std::ranges::find(outputs, platform::ReadLocation(absoluteName)) != outputs.end();
+}
+
+bool CKeyInformationDlg::HasOutputFolder(const std::string& name) const
+{
+    const std::optional<std::string> absolute = platform::AbsolutePath(name);
+    if (!absolute)
+        return false; // no folder can be made for it either
+    const std::vector<std::filesystem::path> outputs = OutputLocations(true);
+    // The folders as MakeShortPath would make them, ".." and links resolved as a read
+    // resolves them: a folder made there would stand where Finish writes an output.
+    const std::string folder = absolute->substr(0, absolute->rfind('/'));
+    return std::ranges::any_of(FolderSteps(folder), [&outputs](const std::string& step) {
+        return std::ranges::find(outputs, platform::ReadLocation(step)) != outputs.end();
+    });
 }
 
 bool CKeyInformationDlg::CheckUsablePath(int fieldId, const std::string& name, int selectId,
@@ -510,6 +536,10 @@ int CKeyInformationDlg::ValidateKeyFields()
     const std::string key = FieldPath(IDC_KEY_FILE);
     if (!CheckUsablePath(IDC_KEY_FILE, key, IDS_SELECT_KEY_FILE, IDS_KEY_IS_OUTPUT))
         return 0;
+    // The key's folders are made below (a new key) or already stand (an existing one): either
+    // way a folder named like an output would keep Finish from writing that output.
+    if (HasOutputFolder(key))
+        return RejectField(IDC_KEY_FILE, IDS_KEY_FOLDER_IS_OUTPUT);
     // A folder, FIFO or device is neither a key to load nor a place a new key can be saved.
     if (platform::IsNonFileItem(key))
         return RejectField(IDC_KEY_FILE, IDS_KEY_NOT_A_FILE);
@@ -556,8 +586,12 @@ std::string CKeyInformationDlg::SaveFileField(int fieldId)
     }
     std::string name = FieldPath(fieldId);
     // A folder that cannot be made keeps the name as it is: the file is then not found or
-    // not written at Finish, but never put into another folder.
-    MakeShortPath(name);
+    // not written at Finish, but never put into another folder. Nor is a folder made that
+    // would stand where Step 1's outputs go: the name is kept, absolute, and refused on Next.
+    if (HasOutputFolder(name))
+        name = platform::AbsolutePath(name).value_or(name);
+    else
+        MakeShortPath(name);
     // A name the record cannot hold whole is not stored at all, rather than cut into
     // the name of another file.
     return name.size() <= CRequestData::kBufferSize - 1 ? name : std::string();

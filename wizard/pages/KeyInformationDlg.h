@@ -5,7 +5,9 @@
 #include "wizard/StepPage.h"
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 class CFilterEdit;
 class CHyperLink;
@@ -68,7 +70,14 @@ private:
     // Shows `messageId` (with `style`) and puts the focus on the field, in `order`; false.
     bool RejectField(int fieldId, int messageId, unsigned style = 0,
                      FocusOrder order = FocusOrder::AfterMessage);
+    // The request file and its .cnf file as Step 1 stored them, resolved; with `contents`
+    // also the CsrContents.txt beside the request.
+    std::vector<std::filesystem::path> OutputLocations(bool contents) const;
     bool IsOutputFile(const std::string& absoluteName) const;
+    // True when a folder on the way to the file (named absolute or in the working folder), as
+    // the page would make it, takes the name of an output of Step 1 (the request, its .cnf or
+    // its CsrContents.txt).
+    bool HasOutputFolder(const std::string& name) const;
     int ValidateAcsFields();
     int ValidateKeyFields();
     // Every file field but the certificate's names a key file (".key" completed).
