@@ -44,13 +44,20 @@ bool Holds(const std::vector<fs::path>& entries, const fs::path& entry)
     return std::find(entries.begin(), entries.end(), entry) != entries.end();
 }
 
+// True when the walk passes through `entry` before it lands.
+bool OnTheWay(const platform::PathWalk& walk, const fs::path& entry)
+{
+    return Holds(walk.given, entry) || Holds(walk.followed, entry);
+}
+
 // True when saving `output`, which puts a file in place of its last entry, would take the
-// place of `other` or of a folder or link on its way (and so move it).
+// place of `other` or of a folder or link on its way (and so move it), or would go into what
+// an input names (a folder named as a file to read).
 bool Replaces(const FinishFile& output, const FinishFile& other)
 {
     const fs::path& place = output.walk.place;
-    return place == other.walk.place || Holds(other.walk.given, place) ||
-           Holds(other.walk.followed, place);
+    return place == other.walk.place || OnTheWay(other.walk, place) ||
+           (!other.output && OnTheWay(output.walk, other.walk.place));
 }
 
 // The files of this Finish: the outputs first (request, contents file, the .cnf written on

@@ -227,6 +227,15 @@ TEST_F(FinishTest, OutputsThatWouldReplaceWhatTheRequestNeeds)
              UseFiles("dev.csr", "dev.cnf", true);
          },
          "dev.cnf"},
+        {"request inside a folder named as the ACS certificate",
+         [&] {
+             fs::create_directory("acs.d");
+             fs::create_directory_symlink("acs.d", "cert.cer");
+             WriteBytes("acs.key", "the ACS key");
+             UseAcs("cert.cer", "acs.key");
+             UseFiles("acs.d/req.csr", "unused.key");
+         },
+         "acs.d/req.csr"},
         {"request is a folder the ACS key lies in",
          [&] {
              fs::create_directory("acs.d");
