@@ -26,77 +26,64 @@ CAppLog* Log()
 
 namespace fs = std::filesystem;
 
-// One file that Finish reads or writes, and every name it occupies on the way there.
+// One file that Finish reads or writes, and every folder entry its name goes through.
 struct FinishFile {
     std::string name;
     bool output = false;
-    // Where a write of the name lands (its folders resolved); for an input also the file that
-    // a link of that name leads to.
-    std::vector<fs::path> names;
-    // Each folder on its way, as the name gives it with the folders above it resolved, and the
-    // resolved folders: replacing any of them would move the file.
-    std::vector<fs::path> way;
+    // An output replaces a link of its name; an input is read through it.
+    platform::PathWalk walk;
 };
 
-FinishFile PlacesOf(const std::string& name, bool output)
+FinishFile FileOf(const std::string& name, bool output)
 {
-    FinishFile file{name, output, {}, {}};
-    // Not tidied before it is resolved: "link/.." leads where the link's target has its
-    // parent, which a tidy-up of the text alone would not see.
-    std::error_code error;
-    const fs::path absolute = fs::absolute(name, error);
-    const fs::path given = error ? fs::path(name) : absolute;
-    const fs::path landing = platform::WrittenLocation(given.string());
-    file.names = {landing};
-    // An output replaces a link of its name; an input is read through it.
-    if (!output)
-        file.names.push_back(platform::ReadLocation(name));
-    for (fs::path folder = given.parent_path(); folder != folder.root_path();
-         folder = folder.parent_path())
-        file.way.push_back(platform::WrittenLocation(folder.string()).lexically_normal());
-    for (fs::path folder = landing.parent_path(); folder != folder.root_path();
-         folder = folder.parent_path())
-        file.way.push_back(folder);
-    return file;
+    return {name, output, platform::WalkPath(name, !output)};
 }
 
-bool AnyInBoth(const std::vector<fs::path>& first, const std::vector<fs::path>& second)
+bool Holds(const std::vector<fs::path>& entries, const fs::path& entry)
 {
-    return std::any_of(first.begin(), first.end(), [&second](const fs::path& path) {
-        return std::find(second.begin(), second.end(), path) != second.end();
-    });
+    return std::find(entries.begin(), entries.end(), entry) != entries.end();
 }
 
-// True when writing `output` would take the place of `other`, of a folder on its way, or
-// (for an input) would write into what the input is.
+// True when the walk passes through `entry` before it lands.
+bool OnTheWay(const platform::PathWalk& walk, const fs::path& entry)
+{
+    return Holds(walk.given, entry) || Holds(walk.followed, entry);
+}
+
+// True when saving `output`, which puts a file in place of its last entry, would take the
+// place of `other` or of a folder or link on its way (and so move it), or would go into what
+// an input names (a folder named as a file to read).
 bool Replaces(const FinishFile& output, const FinishFile& other)
 {
-    return AnyInBoth(output.names, other.names) || AnyInBoth(output.names, other.way) ||
-           (!other.output && AnyInBoth(other.names, output.way));
+    const fs::path& place = output.walk.place;
+    return place == other.walk.place || OnTheWay(other.walk, place) ||
+           (!other.output && OnTheWay(output.walk, other.walk.place));
 }
 
-// The files of this Finish: the outputs first (request, contents file, a new key), then the
-// inputs (template, and the key or the ACS certificate and key).
+// The files of this Finish: the outputs first (request, contents file, the .cnf written on
+// entering the step, a new key), then the inputs (template, and the key or the ACS
+// certificate and key).
 std::vector<FinishFile> FinishFiles(const std::string& templatePath, const CRequestData& record)
 {
     const std::string csrPath = record.GetCsrPath();
-    std::vector<FinishFile> files{PlacesOf(csrPath, true),
-                                  PlacesOf(ContentsFilePath(csrPath), true)};
+    std::vector<FinishFile> files{FileOf(csrPath, true), FileOf(ContentsFilePath(csrPath), true)};
+    if (record.GetCnfPath()[0] != '\0')
+        files.push_back(FileOf(record.GetCnfPath(), true));
     if (!record.HasAcsPubId() && !record.GetKeyExists())
-        files.push_back(PlacesOf(record.GetKeyFile(), true));
-    files.push_back(PlacesOf(templatePath, false));
+        files.push_back(FileOf(record.GetKeyFile(), true));
+    files.push_back(FileOf(templatePath, false));
     if (record.HasAcsPubId()) {
-        files.push_back(PlacesOf(record.GetAcsCertFile(), false));
-        files.push_back(PlacesOf(record.GetAcsKeyFile(), false));
+        files.push_back(FileOf(record.GetAcsCertFile(), false));
+        files.push_back(FileOf(record.GetAcsKeyFile(), false));
     } else if (record.GetKeyExists()) {
-        files.push_back(PlacesOf(record.GetKeyFile(), false));
+        files.push_back(FileOf(record.GetKeyFile(), false));
     }
     return files;
 }
 
 // False (and logged) when a file that Finish writes would replace one it reads or another of
-// its outputs, either itself or a folder on its way: names are compared where they really
-// land, links included.
+// its outputs, either itself or a folder or link on its way: every link is followed, also
+// those inside other links' targets.
 bool OutputsSpareInputs(const std::string& templatePath, const CRequestData& record)
 {
     const std::vector<FinishFile> files = FinishFiles(templatePath, record);

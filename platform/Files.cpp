@@ -7,15 +7,36 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <fcntl.h>
 #include <memory>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 namespace {
+
+// The most links one lookup follows before the system gives up on it.
+constexpr int kMaxLinksFollowed = 40;
+
+// One name still to walk, and whether the walked path gave it (or a link's target).
+struct WalkStep {
+    std::filesystem::path name;
+    bool given = false;
+};
+
+// Puts the names of `names` before those still to walk.
+void WalkNext(std::deque<WalkStep>& pending, const std::filesystem::path& names, bool given)
+{
+    std::vector<WalkStep> steps;
+    for (const std::filesystem::path& name : names.relative_path())
+        if (!name.empty())
+            steps.push_back({name, given});
+    pending.insert(pending.begin(), steps.begin(), steps.end());
+}
 
 // State of one text-mode stream over a binary one.
 struct TextStream {
@@ -428,13 +449,46 @@ std::filesystem::path ReadLocation(const std::string& path)
     return error ? std::filesystem::path(path).lexically_normal() : resolved;
 }
 
-std::filesystem::path WrittenLocation(const std::string& path)
+PathWalk WalkPath(const std::string& path, bool followLastLink)
 {
-    const std::filesystem::path file(path);
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::weakly_canonical(
-        file.has_parent_path() ? file.parent_path() : std::filesystem::path("."), error);
-    return (error ? file.parent_path() : folder) / file.filename();
+    namespace fs = std::filesystem;
+    const fs::path start(AbsolutePath(path).value_or(path));
+    std::deque<WalkStep> pending;
+    WalkNext(pending, start, true);
+
+    PathWalk walk;
+    fs::path folder = start.root_path();
+    int linksFollowed = 0;
+    while (!pending.empty()) {
+        const WalkStep step = pending.front();
+        pending.pop_front();
+        if (step.name == ".")
+            continue;
+        if (step.name == "..") {
+            folder = folder.parent_path();
+            continue;
+        }
+        const fs::path entry = folder / step.name;
+        const bool last = pending.empty();
+        std::error_code error;
+        const fs::path target = fs::read_symlink(entry, error);
+        // Past the system's own limit a lookup fails; the rest is taken as it is written.
+        const bool follow =
+            !error && (!last || followLastLink) && linksFollowed < kMaxLinksFollowed;
+        // The last entry is where the name lands, not a step on its way.
+        if (!last || follow)
+            (step.given ? walk.given : walk.followed).push_back(entry);
+        if (!follow) {
+            folder = entry;
+            continue;
+        }
+        ++linksFollowed;
+        if (target.is_absolute())
+            folder = target.root_path();
+        WalkNext(pending, target, false);
+    }
+    walk.place = folder;
+    return walk;
 }
 
 } // namespace platform

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -76,9 +77,23 @@ std::optional<std::string> AbsolutePath(const std::string& name);
 // resolved).
 std::filesystem::path ReadLocation(const std::string& path);
 
-// The name a save to `path` replaces: the folder resolved, the last name kept as it stands (a
-// save replaces a link rather than writing through it).
-std::filesystem::path WrittenLocation(const std::string& path);
+// Every folder entry a name goes through on its way, as that entry (its folder resolved, its own
+// name kept), and where the name lands. Names are resolved one by one before anything is
+// tidied: ".." leaves the folder a link led to, not the link's own folder.
+struct PathWalk {
+    // Each folder or link the name itself names ("a", "a/b" of "a/b/c"; also "a/b/c" when it is
+    // a link that is followed).
+    std::vector<std::filesystem::path> given;
+    // Each folder or link named inside the target of a link on the way, at any depth.
+    std::vector<std::filesystem::path> followed;
+    // Where the name lands: with a last link followed the entry it leads to, otherwise the last
+    // entry itself (a save replaces a link rather than writing through it).
+    std::filesystem::path place;
+};
+
+// The walk of `path` (relative to the working folder unless it starts with "/"), following a
+// link at its last name only when `followLastLink` is set.
+PathWalk WalkPath(const std::string& path, bool followLastLink);
 
 // True when anything stands at the path: a file, a folder, a link (even one that leads
 // nowhere).

@@ -62,6 +62,7 @@ protected:
         WriteBytes("SSLStoreDefault.txt", kSavedTemplate);
         m_record.SetKeyPassword(kPassPhrase);
         UseFiles("dev.csr", "dev.key");
+        m_record.SetCnfPath(At("dev.cnf").c_str());
     }
 
     std::string At(const std::string& name) const { return (Dir() / name).string(); }
@@ -192,6 +193,49 @@ TEST_F(FinishTest, OutputsThatWouldReplaceWhatTheRequestNeeds)
              UseFiles("L/../../existing.key", "existing.key", true);
          },
          "L/../../existing.key"},
+        {"new key is a link that the request's folder link leads through",
+         [&] {
+             fs::create_directories("a");
+             fs::create_directory_symlink("a", "l1");
+             fs::create_directory("b");
+             fs::create_directory_symlink("../l1", "b/lb");
+             UseFiles("b/lb/req.csr", "l1");
+         },
+         "l1"},
+        {"new key is a link met two links deep on the request's way",
+         [&] {
+             fs::create_directories("a");
+             fs::create_directory_symlink("a", "l1");
+             fs::create_directory_symlink("l1", "l2");
+             fs::create_directory("b");
+             fs::create_directory_symlink("../l2", "b/lb");
+             UseFiles("b/lb/req.csr", "l1");
+         },
+         "l1"},
+        {"contents file is a link that the new key's folder link leads through",
+         [&] {
+             fs::create_directories("out");
+             fs::create_directory("keys");
+             fs::create_directory_symlink("../keys", "out/CsrContents.txt");
+             fs::create_directory_symlink("out/CsrContents.txt", "k2.key");
+             UseFiles("out/req.csr", "k2.key/new.key");
+         },
+         "out/CsrContents.txt"},
+        {".cnf is the existing key",
+         [&] {
+             WriteBytes("dev.cnf", "[req]\r\n");
+             UseFiles("dev.csr", "dev.cnf", true);
+         },
+         "dev.cnf"},
+        {"request inside a folder named as the ACS certificate",
+         [&] {
+             fs::create_directory("acs.d");
+             fs::create_directory_symlink("acs.d", "cert.cer");
+             WriteBytes("acs.key", "the ACS key");
+             UseAcs("cert.cer", "acs.key");
+             UseFiles("acs.d/req.csr", "unused.key");
+         },
+         "acs.d/req.csr"},
         {"request is a folder the ACS key lies in",
          [&] {
              fs::create_directory("acs.d");
@@ -252,10 +296,28 @@ TEST_F(FinishTest, OutputsThatReplaceNothingTheRequestNeeds)
              UseFiles("link/dev.csr", "out/dev.key");
          },
          "out/dev.csr"},
+        {"new key through a chain of links into the request's folder",
+         [&] {
+             fs::create_directory("out");
+             fs::create_directory_symlink("out", "l1");
+             fs::create_directory_symlink("l1", "l2");
+             UseFiles("out/dev.csr", "l2/dev.key");
+         },
+         "out/dev.csr"},
+        {"request beside a folder link's target through \"..\", existing key through links",
+         [&] {
+             fs::create_directories("a/b");
+             fs::create_directory_symlink("a/b", "L");
+             fs::create_symlink("../existing.key", "a/key");
+             fs::create_directory_symlink("a", "l1");
+             UseFiles("L/../dev.csr", "l1/key", true);
+         },
+         "a/dev.csr"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const char* name : {"out", "link", "dev.csr", "dev.key", "CsrContents.txt"})
+        for (const char* name :
+             {"out", "link", "a", "l1", "l2", "L", "dev.csr", "dev.key", "CsrContents.txt"})
             fs::remove_all(Dir() / name);
         UseFiles("dev.csr", "dev.key");
         c.arrange();

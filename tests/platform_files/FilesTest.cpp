@@ -448,6 +448,62 @@ TEST_F(PathTest, OnlyAFolderFifoOrDeviceIsANonFileItem)
         EXPECT_FALSE(platform::IsNonFileItem(item)) << item;
 }
 
+// The entries inside the test folder, relative to it; the folder and those above it (on the
+// way to it) are left out.
+std::vector<std::string> InsideFolder(const std::vector<std::filesystem::path>& entries)
+{
+    const std::filesystem::path folder = std::filesystem::canonical(".");
+    std::vector<std::string> inside;
+    for (const std::filesystem::path& entry : entries) {
+        const std::string relative = entry.lexically_relative(folder).string();
+        if (relative != "." && relative.rfind("..", 0) != 0)
+            inside.push_back(relative);
+    }
+    return inside;
+}
+
+// Every folder and link on a name's way is seen, also inside link targets and theirs, and ".."
+// is taken after the link it follows is resolved.
+TEST_F(PathTest, WalkSeesEveryEntryOnTheWay)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories("a/b");
+    fs::create_directory_symlink("a", "l1");
+    fs::create_directory_symlink("l1", "l2");
+    fs::create_directory("c");
+    fs::create_directory_symlink("../l2", "c/lc");
+    fs::create_directory_symlink("a/b", "L");
+    fs::create_symlink("a/real", "k");
+    fs::create_directory_symlink(fs::canonical("a"), "abs");
+    fs::create_directory_symlink("loop", "loop");
+    struct Case {
+        const char* path;
+        bool followLastLink;
+        std::vector<std::string> given;
+        std::vector<std::string> followed;
+        const char* place;
+    };
+    const std::vector<std::string> none;
+    const Case cases[] = {
+        {"c/lc/x", false, {"c", "c/lc"}, {"l2", "l1", "a"}, "a/x"},
+        {"L/../x", false, {"L"}, {"a", "a/b"}, "a/x"},
+        {"k", true, {"k"}, {"a"}, "a/real"},
+        {"k", false, none, none, "k"},
+        {"abs/x", false, {"abs"}, {"a"}, "a/x"},
+        {"./a/./b/../x", false, {"a", "a/b"}, none, "a/x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const platform::PathWalk walk = platform::WalkPath(c.path, c.followLastLink);
+        EXPECT_EQ(InsideFolder(walk.given), c.given);
+        EXPECT_EQ(InsideFolder(walk.followed), c.followed);
+        EXPECT_EQ(InsideFolder({walk.place}), std::vector<std::string>{c.place});
+    }
+    // A link that leads to itself ends the walk as the system ends a lookup.
+    EXPECT_EQ(InsideFolder({platform::WalkPath("loop/x", false).place}),
+              std::vector<std::string>{"loop/x"});
+}
+
 TEST_F(PathTest, PrivateFolderAndItsParentsAreTheOwnersOnly)
 {
     const auto mode = [](const std::filesystem::path& path) {
