@@ -21,7 +21,11 @@ case "$what" in
   *) echo "usage: $0 [all|finish|lists|finish-shown|copy] [options of large_lists]" >&2; exit 2 ;;
 esac
 
-# The copy table reads the selections with xclip (Debian: apt-get install xclip).
+# The copy table reads the selections with xclip, another client of the X server.
+if ! command -v xclip >/dev/null; then
+  echo "Installing: xclip"
+  apt-get install -y xclip >/dev/null
+fi
 for tool in openssl Xvfb openbox xprop xclip sort /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
 done
