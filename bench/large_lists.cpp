@@ -167,12 +167,16 @@ const std::vector<Scenario> kFinishScenarios = {
     {"finish", true, {{"finish", "Finish, view not ticked"}}},
 };
 
-// After Finish with the view ticked, Ctrl+A and then Ctrl+C in the result area, each read
-// whole by xclip; the child checks that the bytes read are the text shown.
+// Ctrl+A and then Ctrl+C in the result area, each read whole by xclip, after Finish with the
+// view ticked (the printed request) and on entering Step 5 (the summary); the child checks
+// that the bytes read are the text shown.
 const std::vector<Scenario> kCopyScenarios = {
     {"finish-copy",
      true,
      {{"selectall", "Ctrl+A, read as PRIMARY"}, {"copy", "Ctrl+C, read as CLIPBOARD"}}},
+    {"step5-copy",
+     true,
+     {{"selectall", "Summary: Ctrl+A, as PRIMARY"}, {"copy", "Summary: Ctrl+C, as CLIPBOARD"}}},
 };
 
 constexpr const char* kFinishTitle =
@@ -181,11 +185,11 @@ constexpr const char* kFinishTitle =
     "\"Success!\" box, first run, median\nand slowest; the median to the last drawing after "
     "the box was closed; peak memory (MB)\n";
 constexpr const char* kCopyTitle =
-    "\nSelect all and copy in the result area after Finish with the view ticked, %d processes "
-    "a cell (the first one\ncold, counted with the others): seconds from the key to the end of "
-    "`xclip -o` (a process of its own,\nstarted when the key's handler returned) that read the "
-    "whole text, first run, median and slowest;\nthe median to the last drawing; peak memory "
-    "(MB)\n";
+    "\nSelect all and copy in the result area (the printed request after Finish with the view "
+    "ticked, the summary\nof Step 5), %d processes a cell (the first one cold, counted with the "
+    "others): seconds from the key\nto the end of `xclip -o` (a process of its own, started when "
+    "the key's handler returned) that read the\nwhole text, first run, median and slowest; the "
+    "median to the last drawing; peak memory (MB)\n";
 
 struct Context {
     Options options;
@@ -485,7 +489,7 @@ std::map<RunsKey, RunsCell> MeasureRuns(const Context& context,
         for (const std::string& platform : context.options.platforms) {
             // Why the sizes from here on are left out.
             std::string tooLong =
-                platform == "offscreen" && std::string(scenario.name) == "finish-copy"
+                platform == "offscreen" && std::string(scenario.rows[0].step) == "selectall"
                     ? "no other client can read a selection offscreen"
                     : "";
             for (const int size : context.options.sizes) {

@@ -10,7 +10,8 @@
 // Step 4 into Step 5), "uncheck" (un-ticking the manufacturer box), "finish" and
 // "finish-view" (Finish on Step 5, with "View Certificate Request File" left unticked or
 // ticked), "finish-copy" (Finish with the box ticked, then Ctrl+A and Ctrl+C in the result
-// area, each read by `xclip -o` as another client would). The folder holds
+// area, each read by `xclip -o` as another client would), "step5-copy" (the same in the
+// summary, on entering Step 5). The folder holds
 // "SSLStoreDefault.txt"; its IMEI list is the one Step 4 starts with. Message boxes are
 // answered at once (No to questions), the file dialog chooses IMPORT_FILE, and the editor's
 // pauses run as they are, timed on their own.
@@ -450,6 +451,11 @@ int main(int argc, char** argv)
         Finish(app, frame, scenario == "finish-view", ui);
     } else if (scenario == "finish-copy") {
         Finish(app, frame, true, ui);
+        SelectAllAndCopy(app, frame.GetPage(5), ui);
+    } else if (scenario == "step5-copy") {
+        Next(frame, 5, ui);
+        WaitShown(app, &frame, ui);
+        Ready();
         SelectAllAndCopy(app, frame.GetPage(5), ui);
     } else {
         Fail("unknown scenario " + scenario, ui);

@@ -316,6 +316,14 @@ TEST_F(ResultTextTest, CopyGivesTheTextAsGiven)
     EXPECT_EQ(copied.size(), 1480 - Shown().mid(20, 1480).count(u'|'));
 }
 
+TEST_F(ResultTextTest, ADocumentSetOtherwiseIsCopiedAsItShows)
+{
+    m_area->ShowText("IMEI(s): " + ImeiList(400));
+    m_area->setPlainText("Updating...\nDone");
+    m_area->selectAll();
+    EXPECT_EQ(SelectionMime(), "Updating...\nDone");
+}
+
 TEST_F(ResultTextTest, SelectionShowsOnlyWhileTheAreaHasTheFocus)
 {
     m_area->ShowText("Certificate Request File: /tmp/req.csr\nCountry: FINLAND\n");

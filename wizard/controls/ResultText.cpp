@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <optional>
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -214,11 +215,14 @@ QString CResultText::Text() const
 
 QMimeData* CResultText::createMimeDataFromSelection() const
 {
-    // Set otherwise since, the document holds no breaks of ours: Qt copies what it shows.
-    if (document()->revision() != m_nRevision)
-        return QPlainTextEdit::createMimeDataFromSelection();
     auto* plain = new QMimeData;
-    plain->setText(SelectedText());
+    if (document()->revision() == m_nRevision) {
+        plain->setText(SelectedText());
+    } else {
+        // Set otherwise since, the document holds no breaks of ours: the text Qt copies.
+        const std::unique_ptr<QMimeData> copied(QPlainTextEdit::createMimeDataFromSelection());
+        plain->setText(copied->text());
+    }
     return plain;
 }
 
