@@ -228,8 +228,9 @@ QMimeData* CResultText::createMimeDataFromSelection() const
 
 QString CResultText::SelectedText() const
 {
-    // One pass over the pieces between the breaks within the selection: asking the document
-    // and taking each break out of its copy moved the rest of a text of megabytes per break.
+    // One pass over the pieces between the breaks within the selection, each taken once from
+    // m_strText: taking the breaks out of a copy one by one would move the rest of a text of
+    // megabytes for each of them.
     const QTextCursor cursor = textCursor();
     qsizetype begin = cursor.selectionStart();
     const qsizetype to = cursor.selectionEnd();
