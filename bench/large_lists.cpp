@@ -7,9 +7,11 @@
 // the step and at its start; the Finish table the time from the click to the "Success!" box,
 // over --finish-runs processes for each cell, the first of them counted with the others.
 // `sort -u` of the same import file is printed as what the machine does with such a file.
+// The copy table (--work copy, not by default) times Ctrl+A and Ctrl+C in the result area
+// after Finish with the view ticked, each until `xclip -o` has read the whole text.
 //
 //   large_lists [--sizes 10000,100000,1000000] [--platforms xvfb,offscreen]
-//               [--skip-after SECONDS] [--timeout SECONDS] [--work lists,finish]
+//               [--skip-after SECONDS] [--timeout SECONDS] [--work lists,finish,copy]
 //               [--finish-runs N]
 //
 // A size is not run when the smaller one of the same work took more than --skip-after
@@ -72,7 +74,7 @@ try {
         } else if (name == "--work") {
             options.work = SplitCommas(value);
             const auto known = [](const std::string& work) {
-                return work == "lists" || work == "finish";
+                return work == "lists" || work == "finish" || work == "copy";
             };
             if (options.work.empty() ||
                 !std::all_of(options.work.begin(), options.work.end(), known))
@@ -160,10 +162,34 @@ const Scenario kScenarios[] = {
 
 // Finish on Step 5 after Next from Step 4 with N IMEIs; the child checks what the result area
 // shows.
-const Scenario kFinishScenarios[] = {
+const std::vector<Scenario> kFinishScenarios = {
     {"finish-view", true, {{"finish", "Finish, view ticked"}}},
     {"finish", true, {{"finish", "Finish, view not ticked"}}},
 };
+
+// Ctrl+A and then Ctrl+C in the result area, each read whole by xclip, after Finish with the
+// view ticked (the printed request) and on entering Step 5 (the summary); the child checks
+// that the bytes read are the text shown.
+const std::vector<Scenario> kCopyScenarios = {
+    {"finish-copy",
+     true,
+     {{"selectall", "Ctrl+A, read as PRIMARY"}, {"copy", "Ctrl+C, read as CLIPBOARD"}}},
+    {"step5-copy",
+     true,
+     {{"selectall", "Summary: Ctrl+A, as PRIMARY"}, {"copy", "Summary: Ctrl+C, as CLIPBOARD"}}},
+};
+
+constexpr const char* kFinishTitle =
+    "\nFinish on Step 5 on shown windows, %d processes a cell (the first one cold, counted with "
+    "the others):\nseconds from the click on Finish to the end of the first drawing of the "
+    "\"Success!\" box, first run, median\nand slowest; the median to the last drawing after "
+    "the box was closed; peak memory (MB)\n";
+constexpr const char* kCopyTitle =
+    "\nSelect all and copy in the result area (the printed request after Finish with the view "
+    "ticked, the summary\nof Step 5), %d processes a cell (the first one cold, counted with the "
+    "others): seconds from the key\nto the end of `xclip -o` (a process of its own, started when "
+    "the key's handler returned) that read the\nwhole text, first run, median and slowest; the "
+    "median to the last drawing; peak memory (MB)\n";
 
 struct Context {
     Options options;
@@ -191,6 +217,8 @@ std::string Expected(const std::string& step, bool fullList, int size)
         return "step=5";
     if (step == "finish")
         return "step=6";
+    if (step == "selectall" || step == "copy")
+        return "same=1";
     return "ticked=0";
 }
 
@@ -237,6 +265,8 @@ std::map<std::string, Cell> ParseOutput(const bench::ProcessResult& result,
             }
             if (name == "finish")
                 CheckFinish(line, scenario, cell);
+            if (name == "selectall" || name == "copy")
+                cell.box = std::atof(Detail(line, "read").c_str());
             cells[name] = cell;
         } else if (kind == "error") {
             process.note = line.substr(6);
@@ -411,64 +441,85 @@ void PrintTable(const Context& context, const std::map<Key, Cell>& cells)
         std::printf("note: %s\n", note.c_str());
 }
 
-// The runs of one Finish cell: every process measured, the first (cold) one among them.
-struct FinishCell {
+// The runs of one cell: every process measured, the first (cold) one among them.
+struct RunsCell {
     std::vector<Cell> runs;
     std::string note; // why the cell is incomplete
 };
 
-using FinishKey = std::tuple<std::size_t, int, std::string>; // scenario, size, platform
+using RunsKey = std::tuple<std::size_t, std::size_t, int, std::string>; // scenario, row, size,
+                                                                        // platform
 
-// One run of a Finish cell: its measured cell, or the reason there is none.
-Cell FinishRun(const Context& context, const Scenario& scenario, int size,
-               const std::string& platform)
+// One process of a scenario: the cell of each of its rows, or the reason there is none.
+std::vector<Cell> RunRows(const Context& context, const Scenario& scenario, int size,
+                          const std::string& platform)
 {
     std::map<std::string, Cell> printed = RunChild(context, scenario, size, platform);
-    if (printed.count("finish") != 0)
-        return printed["finish"];
-    Cell cell = printed[""];
-    if (cell.state == Cell::State::Absent) {
-        cell.state = Cell::State::Failed;
-        cell.note = "no result printed";
+    std::vector<Cell> rows;
+    for (const Row& row : scenario.rows) {
+        Cell cell = printed.count(row.step) != 0 ? printed[row.step] : printed[""];
+        if (cell.state == Cell::State::Absent) {
+            cell.state = Cell::State::Failed;
+            cell.note = "no result printed";
+        }
+        rows.push_back(cell);
     }
-    return cell;
+    return rows;
 }
 
-// Each Finish scenario for each platform, --finish-runs processes a cell, smaller sizes
-// first; a cell stops at its first failed run, and a size is left out once a run of a smaller
-// one took more than --skip-after seconds to the box.
-std::map<FinishKey, FinishCell> MeasureFinish(const Context& context)
+// Why a run failed, for the note of its cell.
+std::string FailedRun(int run, const Cell& result)
 {
-    std::map<FinishKey, FinishCell> cells;
-    for (std::size_t index = 0; index < std::size(kFinishScenarios); ++index) {
-        const Scenario& scenario = kFinishScenarios[index];
+    return "run " + std::to_string(run + 1) + " " +
+           (result.state == Cell::State::TimedOut
+                ? "stopped after " + std::to_string(static_cast<int>(result.seconds)) + " s"
+                : "failed: " + result.note);
+}
+
+// Each scenario for each platform, --finish-runs processes a cell, smaller sizes first; a
+// cell stops at its first failed run, and a size is left out once a run of a smaller one
+// took more than --skip-after seconds to its end ("box": the box, or the read selection).
+std::map<RunsKey, RunsCell> MeasureRuns(const Context& context,
+                                        const std::vector<Scenario>& scenarios)
+{
+    std::map<RunsKey, RunsCell> cells;
+    for (std::size_t index = 0; index < scenarios.size(); ++index) {
+        const Scenario& scenario = scenarios[index];
+        const std::size_t rowCount = scenario.rows.size();
         for (const std::string& platform : context.options.platforms) {
-            std::string tooLong;
+            // Why the sizes from here on are left out.
+            std::string tooLong =
+                platform == "offscreen" && std::string(scenario.rows[0].step) == "selectall"
+                    ? "no other client can read a selection offscreen"
+                    : "";
             for (const int size : context.options.sizes) {
-                FinishCell& cell = cells[{index, size, platform}];
+                const auto cell = [&](std::size_t row) -> RunsCell& {
+                    return cells[{index, row, size, platform}];
+                };
                 if (!tooLong.empty()) {
-                    cell.note = "not run, " + tooLong;
+                    for (std::size_t row = 0; row < rowCount; ++row)
+                        cell(row).note = "not run, " + tooLong;
                     continue;
                 }
                 std::fprintf(stderr, "  %s, %d IMEIs, %s, %d runs...\n", scenario.rows[0].label,
                              size, platform.c_str(), context.options.finishRuns);
-                for (int run = 0; run < context.options.finishRuns; ++run) {
-                    const Cell result = FinishRun(context, scenario, size, platform);
-                    if (result.state != Cell::State::Measured) {
-                        cell.note =
-                            "run " + std::to_string(run + 1) + " " +
-                            (result.state == Cell::State::TimedOut
-                                 ? "stopped after " +
-                                       std::to_string(static_cast<int>(result.seconds)) + " s"
-                                 : "failed: " + result.note);
-                        tooLong = std::to_string(size) + " IMEIs did not finish";
-                        break;
+                bool failed = false;
+                for (int run = 0; run < context.options.finishRuns && !failed; ++run) {
+                    const std::vector<Cell> results = RunRows(context, scenario, size, platform);
+                    for (std::size_t row = 0; row < rowCount; ++row) {
+                        const Cell& result = results[row];
+                        if (result.state != Cell::State::Measured) {
+                            cell(row).note = FailedRun(run, result);
+                            tooLong = std::to_string(size) + " IMEIs did not finish";
+                            failed = true;
+                            continue;
+                        }
+                        cell(row).runs.push_back(result);
+                        if (result.box > context.options.skipAfter)
+                            tooLong = std::to_string(size) + " IMEIs took more than " +
+                                      std::to_string(static_cast<int>(context.options.skipAfter)) +
+                                      " s";
                     }
-                    cell.runs.push_back(result);
-                    if (result.box > context.options.skipAfter)
-                        tooLong = std::to_string(size) + " IMEIs took more than " +
-                                  std::to_string(static_cast<int>(context.options.skipAfter)) +
-                                  " s";
                 }
             }
         }
@@ -476,7 +527,7 @@ std::map<FinishKey, FinishCell> MeasureFinish(const Context& context)
     return cells;
 }
 
-std::string FormatFinishCell(const FinishCell& cell)
+std::string FormatRunsCell(const RunsCell& cell)
 {
     if (cell.runs.empty())
         return cell.note.rfind("not run", 0) == 0 ? "  not run (see the notes)"
@@ -496,14 +547,11 @@ std::string FormatFinishCell(const FinishCell& cell)
     return text;
 }
 
-void PrintFinishTable(const Context& context, const std::map<FinishKey, FinishCell>& cells)
+void PrintRunsTable(const Context& context, const std::vector<Scenario>& scenarios,
+                    const std::map<RunsKey, RunsCell>& cells, const char* title)
 {
     const std::vector<std::string>& platforms = context.options.platforms;
-    std::printf("\nFinish on Step 5 on shown windows, %d processes a cell (the first one cold, "
-                "counted with the others):\nseconds from the click on Finish to the end of the "
-                "first drawing of the \"Success!\" box, first run, median\nand slowest; the "
-                "median to the last drawing after the box was closed; peak memory (MB)\n",
-                context.options.finishRuns);
+    std::printf(title, context.options.finishRuns);
     std::printf("%-30s %9s", "work", "IMEIs (N)");
     for (const std::string& platform : platforms)
         std::printf(" | %-39s", platform == "xvfb" ? "Xvfb + openbox" : platform.c_str());
@@ -512,19 +560,21 @@ void PrintFinishTable(const Context& context, const std::map<FinishKey, FinishCe
         std::printf(" | %7s %7s %7s %7s %5s", "first", "median", "max", "drawn", "peak");
     std::printf("\n");
     std::vector<std::string> notes;
-    for (std::size_t index = 0; index < std::size(kFinishScenarios); ++index) {
-        const char* label = kFinishScenarios[index].rows[0].label;
-        for (const int size : context.options.sizes) {
-            std::printf("%-30s %9d", label, size);
-            for (const std::string& platform : platforms) {
-                const auto found = cells.find({index, size, platform});
-                const FinishCell cell = found != cells.end() ? found->second : FinishCell{};
-                std::printf(" | %-39s", FormatFinishCell(cell).c_str());
-                if (!cell.note.empty())
-                    notes.push_back(std::string(label) + ", " + std::to_string(size) + " IMEIs, " +
-                                    platform + ": " + cell.note);
+    for (std::size_t index = 0; index < scenarios.size(); ++index) {
+        for (std::size_t row = 0; row < scenarios[index].rows.size(); ++row) {
+            const char* label = scenarios[index].rows[row].label;
+            for (const int size : context.options.sizes) {
+                std::printf("%-30s %9d", label, size);
+                for (const std::string& platform : platforms) {
+                    const auto found = cells.find({index, row, size, platform});
+                    const RunsCell cell = found != cells.end() ? found->second : RunsCell{};
+                    std::printf(" | %-39s", FormatRunsCell(cell).c_str());
+                    if (!cell.note.empty())
+                        notes.push_back(std::string(label) + ", " + std::to_string(size) +
+                                        " IMEIs, " + platform + ": " + cell.note);
+                }
+                std::printf("\n");
             }
-            std::printf("\n");
         }
     }
     for (const std::string& note : notes)
@@ -561,7 +611,7 @@ int main(int argc, char** argv)
     Context context;
     if (!ParseOptions(argc, argv, context.options)) {
         std::fputs("usage: large_lists [--sizes N,N,...] [--platforms xvfb,offscreen] "
-                   "[--skip-after SECONDS] [--timeout SECONDS] [--work lists,finish] "
+                   "[--skip-after SECONDS] [--timeout SECONDS] [--work lists,finish,copy] "
                    "[--finish-runs N]\n",
                    stderr);
         return 2;
@@ -604,6 +654,9 @@ int main(int argc, char** argv)
     if (wants("lists"))
         PrintTable(context, MeasureAll(context));
     if (wants("finish"))
-        PrintFinishTable(context, MeasureFinish(context));
+        PrintRunsTable(context, kFinishScenarios, MeasureRuns(context, kFinishScenarios),
+                       kFinishTitle);
+    if (wants("copy"))
+        PrintRunsTable(context, kCopyScenarios, MeasureRuns(context, kCopyScenarios), kCopyTitle);
     return 0;
 }

@@ -5,7 +5,9 @@
 #           private Xvfb with openbox and offscreen
 #   finish-shown  Finish on the shown wizard with as many IMEIs, to the "Success!" box, with
 #           and without "View Certificate Request File"
-# Usage: bench/run-benchmarks.sh [all|finish|lists|finish-shown] [options of large_lists]
+#   copy    Ctrl+A and Ctrl+C in the result area after Finish with the view ticked, each
+#           until xclip, a process of its own, has read the whole selection (Xvfb only)
+# Usage: bench/run-benchmarks.sh [all|finish|lists|finish-shown|copy] [options of large_lists]
 #   FINISH_RUNS=N sets the number of runs of each side of the Finish comparison (101).
 # The whole run stays within about 20 minutes; larger sizes of a slow piece of work are
 # left out (large_lists --skip-after). Nothing here is run by ctest.
@@ -15,11 +17,16 @@ root="$(dirname "$here")"
 what="${1:-all}"
 if (($#)); then shift; fi
 case "$what" in
-  all|finish|lists|finish-shown) ;;
-  *) echo "usage: $0 [all|finish|lists|finish-shown] [options of large_lists]" >&2; exit 2 ;;
+  all|finish|lists|finish-shown|copy) ;;
+  *) echo "usage: $0 [all|finish|lists|finish-shown|copy] [options of large_lists]" >&2; exit 2 ;;
 esac
 
-for tool in openssl Xvfb openbox xprop sort /usr/bin/time; do
+# The copy table reads the selections with xclip, another client of the X server.
+if ! command -v xclip >/dev/null; then
+  echo "Installing: xclip"
+  apt-get install -y xclip >/dev/null
+fi
+for tool in openssl Xvfb openbox xprop xclip sort /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
 done
 
@@ -40,9 +47,10 @@ if [[ $what == all || $what == finish ]]; then
   "$bench/finish_vs_openssl" "${FINISH_RUNS:-101}"
 fi
 case "$what" in
-  all) work=lists,finish ;;
+  all) work=lists,finish,copy ;;
   lists) work=lists ;;
   finish-shown) work=finish ;;
+  copy) work=copy; set -- --platforms xvfb "$@" ;; # offscreen has no selection to read
   *) work= ;;
 esac
 if [[ -n $work ]]; then

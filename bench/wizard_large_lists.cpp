@@ -9,19 +9,22 @@
 // Scenarios: "import" (Import of the file into the editor, then OK), "step5" (Next from
 // Step 4 into Step 5), "uncheck" (un-ticking the manufacturer box), "finish" and
 // "finish-view" (Finish on Step 5, with "View Certificate Request File" left unticked or
-// ticked). The folder holds
+// ticked), "finish-copy" (Finish with the box ticked, then Ctrl+A and Ctrl+C in the result
+// area, each read by `xclip -o` as another client would), "step5-copy" (the same in the
+// summary, on entering Step 5). The folder holds
 // "SSLStoreDefault.txt"; its IMEI list is the one Step 4 starts with. Message boxes are
 // answered at once (No to questions), the file dialog chooses IMPORT_FILE, and the editor's
 // pauses run as they are, timed on their own.
 //
 // Output, one line each: "ready PEAK_KB" when the window is shown, then for each timed step
-// "step NAME SECONDS PAUSED RETURNED PEAK_KB DETAIL": SECONDS from the click to the end of
-// the last drawing, PAUSED the part of it spent in the mandated pauses, RETURNED when the
-// click's handler returned. "error TEXT" on failure (exit code 1).
+// "step NAME SECONDS PAUSED RETURNED PEAK_KB DETAIL": SECONDS from the click (or key) to the
+// end of the last drawing, PAUSED the part of it spent in the mandated pauses, RETURNED when
+// the handler returned. "error TEXT" on failure (exit code 1).
 #include "core/Capabilities.h"
 #include "platform/ui/Ui.h"
 #include "wizard/base/DialogPage.h"
 #include "wizard/base/ListBox.h"
+#include "wizard/controls/ResultText.h"
 #include "wizard/pages/CertExtensionDlg.h"
 #include "wizard/pages/ConfirmDlg.h"
 #include "wizard/pages/ImeiEditorDlg.h"
@@ -36,8 +39,10 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEventLoop>
+#include <QFile>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
@@ -359,15 +364,56 @@ void Finish(const BenchApplication& app, CVantrelDlg& frame, bool view, const Be
              " chars=" + std::to_string(shown->characterCount()));
 }
 
+// A key pressed with Ctrl in the result area, timed until `xclip -o -selection SELECTION`, a
+// process of its own started when the key's handler returned, has read the whole text (it
+// asks the program for it, as any client pasting does) and to the last drawing.
+void KeyThenRead(const BenchApplication& app, QWidget* area, Qt::Key key, const char* name,
+                 const char* selection, const QByteArray& expected, const BenchUi& ui)
+{
+    const QString read = QString("xclip-%1.txt").arg(selection);
+    QFile::remove(read);
+    Step step(name, app, ui);
+    QTest::keyClick(area, key, Qt::ControlModifier);
+    step.Returned();
+    QProcess reader;
+    reader.setStandardOutputFile(read);
+    QEventLoop loop;
+    QObject::connect(&reader, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&reader, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    reader.start("xclip", {"-o", "-selection", selection});
+    loop.exec();
+    const Clock::time_point readAt = Clock::now();
+    if (reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0)
+        Fail(std::string("xclip could not read the ") + selection + " selection", ui);
+    QFile file(read);
+    const bool same = file.open(QIODevice::ReadOnly) && file.readAll() == expected;
+    char detail[96];
+    std::snprintf(detail, sizeof detail, "read=%.6f bytes=%lld same=%d", step.Since(readAt),
+                  static_cast<long long>(file.size()), static_cast<int>(same));
+    step.End(detail);
+}
+
+// Ctrl+A, then Ctrl+C, in the result area that shows the printed request.
+void SelectAllAndCopy(const BenchApplication& app, CDialogPage* page, const BenchUi& ui)
+{
+    auto* area = page->Item<CResultText>(CConfirmDlg::IDC_RESULT);
+    if (area == nullptr)
+        Fail("no result area", ui);
+    area->setFocus();
+    WaitUntilDrawn(app, Clock::now());
+    const QByteArray expected = area->Text().toUtf8();
+    KeyThenRead(app, area, Qt::Key_A, "selectall", "primary", expected, ui);
+    KeyThenRead(app, area, Qt::Key_C, "copy", "clipboard", expected, ui);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 5) {
-        std::fputs(
-            "usage: wizard_large_lists import|step5|uncheck|finish|finish-view ACS_CERT ACS_KEY "
-            "ACS_PASS_PHRASE [IMPORT_FILE]\n",
-            stderr);
+        std::fputs("usage: wizard_large_lists import|step5|uncheck|finish|finish-view|finish-copy "
+                   "ACS_CERT ACS_KEY ACS_PASS_PHRASE [IMPORT_FILE]\n",
+                   stderr);
         return 2;
     }
     BenchApplication app(argc, argv);
@@ -403,6 +449,14 @@ int main(int argc, char** argv)
                                  CCertExtensionDlg::IDC_MANUFACTURER_CAPS)));
     } else if (scenario == "finish" || scenario == "finish-view") {
         Finish(app, frame, scenario == "finish-view", ui);
+    } else if (scenario == "finish-copy") {
+        Finish(app, frame, true, ui);
+        SelectAllAndCopy(app, frame.GetPage(5), ui);
+    } else if (scenario == "step5-copy") {
+        Next(frame, 5, ui);
+        WaitShown(app, &frame, ui);
+        Ready();
+        SelectAllAndCopy(app, frame.GetPage(5), ui);
     } else {
         Fail("unknown scenario " + scenario, ui);
     }

@@ -33,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QWidget>
@@ -517,6 +518,15 @@ TEST_F(ConfirmDlgTest, PrintedRequestWithManyImeisIsShownInShortParagraphs)
     area->selectAll();
     area->copy();
     EXPECT_TRUE(QApplication::clipboard()->text().toStdString() == file);
+    // A part, from the header into the middle of the IMEI extension's cut lines.
+    QTextCursor part(document);
+    part.setPosition(100);
+    part.setPosition(document->characterCount() / 2, QTextCursor::KeepAnchor);
+    area->setTextCursor(part);
+    area->copy();
+    const std::string copied = QApplication::clipboard()->text().toStdString();
+    EXPECT_GT(copied.size(), 800000u);
+    EXPECT_TRUE(copied == file.substr(100, copied.size()));
 }
 
 TEST_F(ConfirmDlgTest, AnExistingKeyIsLoadedNotReplaced)

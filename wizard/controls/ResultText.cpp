@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QPalette>
 #include <QScrollBar>
@@ -22,6 +23,10 @@ constexpr qsizetype kFillPart = 1 << 16;
 constexpr qsizetype kLongestWrappedRun = 4096;
 // Room left at the end of a line for the rounding of the text layout, in pixels.
 constexpr double kWidthSlack = 4.0;
+// The marks with which a document begins and ends a frame; its plain text shows them as line
+// breaks.
+constexpr char16_t kFrameStart = 0xFDD0;
+constexpr char16_t kFrameEnd = 0xFDD1;
 
 // Advance widths of characters, those below 128 measured once.
 class Advances {
@@ -92,7 +97,8 @@ void CutLine(const QString& text, qsizetype begin, qsizetype end, double width,
         if (x <= width) {
             lastComma = i + 1;
             xAtComma = x;
-        } else if (lastComma == start) {
+        } else if (lastComma == start && i + 1 < end) {
+            // Not at the line's very end: a break there would show an empty line after it.
             cuts.push_back(i + 1);
             start = lastComma = i + 1;
             x = 0;
@@ -209,20 +215,65 @@ QString CResultText::Text() const
 
 QMimeData* CResultText::createMimeDataFromSelection() const
 {
-    // The plain text of the selection as Qt copies it, less the breaks between the pieces of
-    // a cut line; each break is one character of the copy.
-    const std::unique_ptr<QMimeData> copied(QPlainTextEdit::createMimeDataFromSelection());
-    QString text = copied->text();
-    const QTextCursor cursor = textCursor();
-    const int from = cursor.selectionStart();
-    const int to = cursor.selectionEnd();
-    const auto first = std::lower_bound(m_cuts.begin(), m_cuts.end(), from);
-    const auto last = std::lower_bound(first, m_cuts.end(), to);
-    for (auto cut = last; cut != first; --cut)
-        text.remove(*(cut - 1) - from, 1);
     auto* plain = new QMimeData;
-    plain->setText(text);
+    if (document()->revision() == m_nRevision) {
+        plain->setText(SelectedText());
+    } else {
+        // Set otherwise since, the document holds no breaks of ours: the text Qt copies.
+        const std::unique_ptr<QMimeData> copied(QPlainTextEdit::createMimeDataFromSelection());
+        plain->setText(copied->text());
+    }
     return plain;
+}
+
+QString CResultText::SelectedText() const
+{
+    // One pass over the pieces between the breaks within the selection, each taken once from
+    // m_strText: taking the breaks out of a copy one by one would move the rest of a text of
+    // megabytes for each of them.
+    const QTextCursor cursor = textCursor();
+    qsizetype begin = cursor.selectionStart();
+    const qsizetype to = cursor.selectionEnd();
+    const auto first = std::lower_bound(m_cuts.begin(), m_cuts.end(), begin);
+    const auto last = std::lower_bound(first, m_cuts.end(), to);
+    QString text;
+    text.reserve(to - begin - (last - first));
+    for (auto cut = first;; ++cut) {
+        // A position in the document less the breaks before it is one in m_strText.
+        const qsizetype breaksBefore = cut - m_cuts.begin();
+        const qsizetype end = cut == last ? to : *cut;
+        text += QStringView(m_strText).sliced(begin - breaksBefore, end - begin);
+        if (m_pieceWatcher)
+            m_pieceWatcher(begin - breaksBefore, end - breaksBefore);
+        if (cut == last)
+            break;
+        begin = *cut + 1;
+    }
+    // What Qt's plain text of the document makes of the characters it holds as they are.
+    for (QChar& c : text) {
+        if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator ||
+            c.unicode() == kFrameStart || c.unicode() == kFrameEnd)
+            c = u'\n';
+        else if (c == QChar::Nbsp)
+            c = u' ';
+    }
+    return text;
+}
+
+void CResultText::keyPressEvent(QKeyEvent* event)
+{
+    // Read-only, the area moves no cursor by keys of its own; Ctrl+Home and Ctrl+End go to
+    // the start and end of the text, as in any text view.
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool home = event->key() == Qt::Key_Home;
+    if (modifiers != Qt::ControlModifier || (!home && event->key() != Qt::Key_End)) {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    moveCursor(home ? QTextCursor::Start : QTextCursor::End);
+    QScrollBar* bar = verticalScrollBar();
+    bar->setValue(home ? bar->minimum() : bar->maximum());
+    event->accept();
 }
 
 void CResultText::resizeEvent(QResizeEvent* event)

@@ -9,8 +9,10 @@
 // user works in another control.
 #pragma once
 
+#include <functional>
 #include <QPlainTextEdit>
 #include <QString>
+#include <utility>
 #include <vector>
 
 class QMimeData;
@@ -25,8 +27,14 @@ public:
     // The text as given to ShowText (unless the document was set otherwise since).
     QString Text() const;
 
+    // For tests: told of each piece of the text that a copy or selection takes, as positions
+    // [begin, end) in the text as given, in the order they are taken.
+    using PieceWatcher = std::function<void(qsizetype begin, qsizetype end)>;
+    void WatchCopiedPieces(PieceWatcher watcher) { m_pieceWatcher = std::move(watcher); }
+
 protected:
     QMimeData* createMimeDataFromSelection() const override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -41,9 +49,12 @@ private:
     };
     // Fills the document with m_strText and the breaks.
     void Fill(const std::vector<Break>& breaks);
+    // The selection's plain text, taken from m_strText without the breaks.
+    QString SelectedText() const;
 
     QString m_strText;
     double m_dLaidOutWidth = 0;
     int m_nRevision = -1;          // of the document that shows m_strText
     std::vector<qsizetype> m_cuts; // the breaks added to it, as positions in the document
+    PieceWatcher m_pieceWatcher;
 };

@@ -43,6 +43,7 @@ enum : int {
     CAP_COUNTER = 1055,
     // Step 5
     VIEW_CSR = 1004,
+    RESULT = 1061,
     // the IMEI editor
     EDITOR_OK = 1,
     IMEI_ENTRY = 1081,
