@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Ranges, FilterRangeTest, ::testing::ValuesIn(kRanges),
 
 // Inside the range, exactly the calls the watcher knows are watched, and only for this
 // machine's calling convention.
-TEST(FilterCallsTest, WatchesTheWatcherCallsOfThisArchitectureOnly)
+TEST(FilterCallsTest, WatchesTheCallsTheWatcherKnowsOnThisArchitectureOnly)
 {
     const CodeRange range{0x7f00'ffe0'0000, 0x7f01'0010'0000};
     const std::vector<sock_filter> program = Filter(range);
@@ -154,11 +154,11 @@ protected:
         std::vector<sock_filter> program = Filter(range);
         const pid_t pid = fork();
         if (pid == 0) {
+            const int fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
             const sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
             if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
                 syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &filter) != 0)
                 _exit(kNoFilter);
-            const int fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
             const bool failed = write(fd, "x", 1) < 0;
             _exit(failed && errno == ENOSYS ? kWatched : kRan);
         }
