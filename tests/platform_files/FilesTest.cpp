@@ -223,6 +223,16 @@ TEST_F(TextFileTest, OnlyARegularFileOpensForReading)
     }
 }
 
+// The names in the working folder, sorted.
+std::vector<std::string> NamesHere()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 // Writing and appending (the log) never go through a link and never into a FIFO.
 TEST_F(TextFileTest, WritingOpensARegularFileOnly)
 {
@@ -276,11 +286,39 @@ TEST_F(TextFileTest, WritingNeverGoesThroughAHardLink)
         EXPECT_EQ(info.st_nlink, 1U) << c.mode;
         EXPECT_EQ(info.st_mode & 0777U, 0640U) << c.mode;
     }
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator("."))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"log.txt", "other.txt"}));
+    EXPECT_EQ(NamesHere(), (std::vector<std::string>{"log.txt", "other.txt"}));
+}
+
+// A read error while the old bytes of a hard-linked file are copied (to append to them) fails
+// the open, as a log that lost its earlier lines would otherwise go on: the file and its other
+// name keep their bytes and stay one file, and no copy is left beside them.
+TEST_F(TextFileTest, ReadErrorWhileCopyingAHardLinkFailsTheAppend)
+{
+    const std::string folder = std::filesystem::canonical(".").string();
+    std::string old;
+    for (int i = 0; old.size() < 200000; ++i)
+        old += "line " + std::to_string(i) + "\r\n";
+    WriteBytes("other.txt", old);
+    ASSERT_EQ(link("other.txt", "log.txt"), 0);
+    {
+        // The second read: the first piece of the copy is written already.
+        const vantrel_test::SyscallFault fault(vantrel_test::FileCall::Read, folder, "log.txt", 2,
+                                               EIO);
+        VANTREL_REQUIRE_SYSCALL_FAULTS(fault);
+        FILE* file = platform::OpenTextFile("log.txt", "a");
+        EXPECT_TRUE(fault.Injected());
+        EXPECT_EQ(file, nullptr);
+        if (file != nullptr)
+            std::fclose(file);
+    }
+    for (const char* name : {"log.txt", "other.txt"}) {
+        const std::string kept = ReadBytes(name);
+        EXPECT_TRUE(kept == old) << name << ": " << kept.size() << " bytes";
+    }
+    struct stat info {};
+    ASSERT_EQ(stat("log.txt", &info), 0);
+    EXPECT_EQ(info.st_nlink, 2U);
+    EXPECT_EQ(NamesHere(), (std::vector<std::string>{"log.txt", "other.txt"}));
 }
 
 // One failed read(2) or write(2) in the middle of a large text is an error of the stream, as

@@ -113,6 +113,27 @@ inline bool CallOf(long number, FileCall& call)
     }
 }
 
+// One 4 GiB part of a code range: the addresses whose high 32 bits are `high` and whose low
+// 32 bits lie in [first, last]. A seccomp filter compares 32-bit words only.
+struct CodePiece {
+    std::uint32_t high = 0;
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
+};
+
+// The pieces of [begin, end), one for each high word the range covers, in address order.
+inline std::vector<CodePiece> PiecesOf(const CodeRange& range)
+{
+    std::vector<CodePiece> pieces;
+    for (std::uintptr_t start = range.begin; start < range.end;) {
+        const std::uintptr_t last = std::min<std::uintptr_t>(start | 0xFFFFFFFFU, range.end - 1);
+        pieces.push_back({static_cast<std::uint32_t>(start >> 32U),
+                          static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(last)});
+        start = last + 1;
+    }
+    return pieces;
+}
+
 // The filter: a watched call made from the C library's code goes to the watcher, every other
 // call runs.
 inline std::vector<sock_filter> Filter(const CodeRange& libc)
@@ -129,41 +150,41 @@ inline std::vector<sock_filter> Filter(const CodeRange& libc)
     const auto word = [](std::size_t offset) {
         return sock_filter BPF_STMT(BPF_LD | BPF_W | BPF_ABS, static_cast<std::uint32_t>(offset));
     };
-    const auto jumpIfEqual = [](std::uint32_t value, std::uint8_t ifTrue, std::uint8_t ifFalse) {
-        return sock_filter BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, value, ifTrue, ifFalse);
-    };
-    const auto jumpIfAtLeast = [](std::uint32_t value, std::uint8_t ifTrue, std::uint8_t ifFalse) {
-        return sock_filter BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, value, ifTrue, ifFalse);
+    const auto jump = [](std::uint16_t test, std::uint32_t value, std::uint8_t ifTrue,
+                         std::uint8_t ifFalse) {
+        return sock_filter BPF_JUMP(static_cast<std::uint16_t>(BPF_JMP | test | BPF_K), value,
+                                    ifTrue, ifFalse);
     };
     const auto ret = [](std::uint32_t action) {
         return sock_filter BPF_STMT(BPF_RET | BPF_K, action);
     };
     const std::size_t ip = offsetof(seccomp_data, instruction_pointer);
-    const auto low = static_cast<std::uint32_t>(libc.begin);
-    const auto lowEnd = static_cast<std::uint32_t>(libc.end);
-    const auto high = static_cast<std::uint32_t>(libc.begin >> 32U);
 
     std::vector<sock_filter> program;
     program.push_back(word(offsetof(seccomp_data, arch)));
-    program.push_back(jumpIfEqual(kArch, 1, 0));
+    program.push_back(jump(BPF_JEQ, kArch, 1, 0));
     program.push_back(ret(SECCOMP_RET_ALLOW));
     program.push_back(word(offsetof(seccomp_data, nr)));
     // Each number jumps to the address test that follows the list; none of them: allow.
     for (std::size_t i = 0; i < numbers.size(); ++i) {
         const auto toTest = static_cast<std::uint8_t>(numbers.size() - i);
-        program.push_back(jumpIfEqual(static_cast<std::uint32_t>(numbers[i]), toTest, 0));
+        program.push_back(jump(BPF_JEQ, static_cast<std::uint32_t>(numbers[i]), toTest, 0));
     }
     program.push_back(ret(SECCOMP_RET_ALLOW));
-    // The address's high word (little-endian: the second), then its low word.
-    program.push_back(word(ip + 4));
-    program.push_back(jumpIfEqual(high, 1, 0));
+    // One block for each piece. The address's high word (on a little-endian machine the
+    // second) that is the piece's lets the block decide on the low word; any other skips the
+    // block's six other instructions to the next piece's.
+    for (const CodePiece& piece : PiecesOf(libc)) {
+        program.push_back(word(ip + 4));
+        program.push_back(jump(BPF_JEQ, piece.high, 0, 6));
+        program.push_back(word(ip));
+        program.push_back(jump(BPF_JGE, piece.first, 1, 0));
+        program.push_back(ret(SECCOMP_RET_ALLOW));
+        program.push_back(jump(BPF_JGT, piece.last, 0, 1));
+        program.push_back(ret(SECCOMP_RET_ALLOW));
+        program.push_back(ret(SECCOMP_RET_USER_NOTIF));
+    }
     program.push_back(ret(SECCOMP_RET_ALLOW));
-    program.push_back(word(ip));
-    program.push_back(jumpIfAtLeast(low, 1, 0));
-    program.push_back(ret(SECCOMP_RET_ALLOW));
-    program.push_back(jumpIfAtLeast(lowEnd, 0, 1));
-    program.push_back(ret(SECCOMP_RET_ALLOW));
-    program.push_back(ret(SECCOMP_RET_USER_NOTIF));
     return program;
 }
 
@@ -228,9 +249,8 @@ private:
     {
         CodeRange libc;
         dl_iterate_phdr(&FindLibcCode, &libc);
-        // The filter compares the address in two 32-bit words.
-        if (libc.begin == 0 || (libc.begin >> 32U) != ((libc.end - 1) >> 32U)) {
-            m_strStartFailure = "the C library's code was not found in one 4 GiB range";
+        if (libc.begin == 0) {
+            m_strStartFailure = "the C library's code was not found";
             m_nListener.store(kNoListener);
             return;
         }
