@@ -32,7 +32,8 @@ public:
     FILE* OpenFile(const std::string& path);
     // The next line without its line end; false at the end of the file, on a read error
     // (ferror tells the two apart) and once the reader has taken more characters than its cap
-    // since the last ParseFile began. A line cut by a read error or by the cap is not given.
+    // (counted since the last ParseFile began, or since the reader was made). A line cut by a
+    // read error or by the cap is not given.
     bool ReadLine(FILE* file, std::string& line);
     // A line starting with "#", or shorter than two characters.
     static bool IsCommentLine(const std::string& line);
