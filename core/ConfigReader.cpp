@@ -8,6 +8,8 @@
 
 namespace {
 
+using FilePtr = std::unique_ptr<FILE, decltype(&std::fclose)>;
+
 void LogNotLoaded(const std::string& path)
 {
     CAppLog::GetInstance()->Log(LOG_ERROR, "File  %s Cannot be opened", path.c_str());
@@ -18,11 +20,18 @@ void LogNotLoaded(const std::string& path)
 std::unique_ptr<CConfigObject> CConfigReader::ParseFile(const std::string& path)
 {
     m_bNoFile = false;
-    FILE* file = OpenFile(path);
-    if (file == nullptr) {
+    m_bPastCap = false;
+    m_nCharactersLeft = m_nMaxBytes;
+    const FilePtr file(OpenFile(path), &std::fclose);
+    if (!file) {
         // Only "no such file" means there is nothing: a file that may not be read, or that
         // is no regular file, still stands where a new one would be written.
         m_bNoFile = errno == ENOENT;
+        LogNotLoaded(path);
+        return nullptr;
+    }
+    // A file far above any real one is refused before a byte of it is read.
+    if (IsAboveCap(platform::GetFileSize(path))) {
         LogNotLoaded(path);
         return nullptr;
     }
@@ -32,10 +41,27 @@ std::unique_ptr<CConfigObject> CConfigReader::ParseFile(const std::string& path)
                                     "Insufficient Memory, Cannot create"
                                     "                                                     "
                                     "Config object");
-        std::fclose(file);
         return nullptr;
     }
-    CConfigObject* current = root.get();
+    bool readWhole = false;
+    try {
+        readWhole = ReadSections(file.get(), *root);
+    } catch (const std::bad_alloc&) {
+        // A file that does not fit into memory is one that cannot be read.
+        readWhole = false;
+    }
+    if (!readWhole) {
+        // What was read is only part of the file; its memory goes before the log line.
+        root.reset();
+        LogNotLoaded(path);
+        return nullptr;
+    }
+    return root;
+}
+
+bool CConfigReader::ReadSections(FILE* file, CConfigObject& root)
+{
+    CConfigObject* current = &root;
     std::string line;
     while (ReadLine(file, line)) {
         if (IsCommentLine(line))
@@ -44,25 +70,33 @@ std::unique_ptr<CConfigObject> CConfigReader::ParseFile(const std::string& path)
             auto section = std::make_unique<CConfigObject>();
             section->SetName(line);
             current = section.get();
-            root->AddSection(std::move(section));
+            root.AddSection(std::move(section));
         } else {
             current->AddEntry(std::make_unique<CConfigEntry>(line));
         }
     }
-    // What was read before a read error is only part of the file.
-    const bool readWhole = std::ferror(file) == 0;
-    std::fclose(file);
-    if (!readWhole) {
-        LogNotLoaded(path);
-        return nullptr;
-    }
-    return root;
+    return std::ferror(file) == 0 && !m_bPastCap;
 }
 
 FILE* CConfigReader::OpenFile(const std::string& path)
 {
     CAppLog::GetInstance()->Log(LOG_INFO, "Attempt to open File..[%s]", path.c_str());
     return platform::OpenTextFile(path, "r+");
+}
+
+bool CConfigReader::IsAboveCap(long long size) const
+{
+    return size > 0 && static_cast<unsigned long long>(size) > m_nMaxBytes;
+}
+
+bool CConfigReader::TakeCharacter()
+{
+    if (m_nCharactersLeft == 0) {
+        m_bPastCap = true;
+        return false;
+    }
+    --m_nCharactersLeft;
+    return true;
 }
 
 bool CConfigReader::ReadLine(FILE* file, std::string& line)
@@ -73,7 +107,15 @@ bool CConfigReader::ReadLine(FILE* file, std::string& line)
     int ch = std::getc(file);
     if (ch == EOF)
         return false;
-    while (ch != EOF && ch != '\n') {
+    // The cap counts every character, the line ends too: a file that grew while it was read
+    // ends here, with no line, once it has given more than the cap.
+    while (ch != EOF) {
+        if (!TakeCharacter()) {
+            line.clear();
+            return false;
+        }
+        if (ch == '\n')
+            break;
         line += static_cast<char>(ch);
         ch = std::getc(file);
     }

@@ -2,6 +2,8 @@
 // a terminal of its own, to show that the library never prompts there for a pass phrase.
 #pragma once
 
+#include "support/ProcessSupport.h"
+
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
@@ -25,8 +27,9 @@ struct ChildOutcome {
     std::string terminal; // what the child wrote to its terminal
 };
 
-// Runs `body` in a child process in its own session. With Input::Terminal a new pseudo
-// terminal becomes the child's controlling terminal and standard input, so a pass phrase
+// Runs `body` in a child process in its own session; exitCode is -1 when it did not exit
+// normally (a signal, such as the abort of an uncaught exception). With Input::Terminal a new
+// pseudo terminal becomes the child's controlling terminal and standard input, so a pass phrase
 // prompt would wait there for a typed answer.
 inline ChildOutcome RunInChild(Input input, const std::function<int()>& body)
 {
@@ -51,7 +54,9 @@ inline ChildOutcome RunInChild(Input input, const std::function<int()>& body)
         } else {
             ::close(0);
         }
-        ::_exit(body());
+        // An exception that leaves `body` ends the child as it would end the program (abort),
+        // instead of going back into the test runner of the child.
+        ::_exit([&body]() noexcept { return body(); }());
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     int status = 0;
@@ -86,17 +91,11 @@ inline ChildOutcome RunInChild(Input input, const std::function<int()>& body)
 // mapped now and `extraBytes` more; false when the limit cannot be set.
 inline bool LimitAddressSpace(rlim_t extraBytes)
 {
-    long pages = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld", &pages) != 1)
-            pages = 0;
-        std::fclose(statm);
-    }
-    if (pages <= 0)
+    const rlim_t mapped = vantrel_test::MappedBytes();
+    if (mapped == 0)
         return false;
     rlimit limit{};
-    limit.rlim_cur = limit.rlim_max =
-        static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + extraBytes;
+    limit.rlim_cur = limit.rlim_max = mapped + extraBytes;
     return ::setrlimit(RLIMIT_AS, &limit) == 0;
 }
 

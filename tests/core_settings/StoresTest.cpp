@@ -1,6 +1,8 @@
 #include "core/AppStore.h"
 #include "core/ConfigReader.h"
+#include "core/SettingsNames.h"
 #include "core/SslStore.h"
+#include "core_request/ChildProcess.h"
 #include "CountryRows.h"
 #include "platform/Files.h"
 #include "resources/StringTable.h"
@@ -9,6 +11,7 @@
 #include "support/ReadFault.h"
 #include "support/Unprivileged.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <gmock/gmock.h>
@@ -481,6 +484,104 @@ TEST_F(SettingsTest, TemplateStoreInADirectoryNobodyMayWrite)
     EXPECT_FALSE(store.Save());
     EXPECT_EQ(store.FindSection("[req]"), nullptr);
     EXPECT_FALSE(std::filesystem::exists("/proc/SSLStoreDefault.txt"));
+}
+
+// ---- Templates of every size ------------------------------------------------------------
+
+constexpr off_t kGiB = off_t{1} << 30;
+
+class LargeTemplateTest : public SettingsTest {
+protected:
+    // The saved answers followed by zeros up to `size` bytes: a sparse file, which takes no
+    // disk.
+    static void WriteSparseTemplate(off_t size)
+    {
+        ASSERT_TRUE(vantrel_test::WriteBytes("SSLStoreDefault.txt", SavedAnswers()));
+        ASSERT_EQ(truncate("SSLStoreDefault.txt", size), 0);
+    }
+
+    // The start of a cycle in a child whose address space has `room` bytes to spare over the
+    // program: the store gives no tree and does not take the template for a missing one, and
+    // with `unread` not a byte of it is read (any read would fail and be counted). Then the
+    // template is still as WriteSparseTemplate made it, and the reader logged its failure.
+    void ExpectStartFailsInLittleMemory(off_t size, rlim_t room, bool unread)
+    {
+        const request_test::ChildOutcome outcome =
+            request_test::RunInChild(request_test::Input::DevNull, [=] {
+                if (!request_test::LimitAddressSpace(room))
+                    return 10;
+                const vantrel_test::ReadFault fault("SSLStoreDefault.txt",
+                                                    unread ? 0 : static_cast<std::size_t>(size));
+                CSslStore store;
+                int failures = 0;
+                if (store.LoadOrCreateDefault() != nullptr || store.GetTree() != nullptr)
+                    failures |= 1;
+                if (store.FoundNoFile())
+                    failures |= 2;
+                if (fault.Failures() != 0)
+                    failures |= 4;
+                return failures;
+            });
+        EXPECT_TRUE(outcome.finished);
+        EXPECT_EQ(outcome.exitCode, 0);
+        EXPECT_EQ(std::filesystem::file_size("SSLStoreDefault.txt"),
+                  static_cast<std::uintmax_t>(size));
+        EXPECT_EQ(vantrel_test::ReadBytesAt("SSLStoreDefault.txt", 0, SavedAnswers().size()),
+                  SavedAnswers());
+        EXPECT_EQ(vantrel_test::ReadBytesAt("SSLStoreDefault.txt", size - 4096, 4096),
+                  std::string(4096, '\0'));
+        const std::string path = (Dir() / "SSLStoreDefault.txt").string();
+        EXPECT_THAT(LoggedMessages(), Contains("File  " + path + " Cannot be opened"));
+        EXPECT_THAT(LoggedMessages(), Not(Contains("Creating Default SSLStoreDefault file...")));
+    }
+};
+
+// A template far above the cap (1 GiB) is refused at start before a byte of it is read, with
+// room for a few megabytes more than the program; it stays as it is, and the built-in
+// template is not written over it.
+TEST_F(LargeTemplateTest, HugeTemplateAtStartIsRefusedUnreadWithLittleMemory)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteSparseTemplate(kGiB));
+    ExpectStartFailsInLittleMemory(kGiB, rlim_t{64} << 20, true);
+}
+
+// Memory that runs out while a template below the cap is read is the same failure as a read
+// error: no tree, the template untouched, no abort. The same file loads with memory enough.
+TEST_F(LargeTemplateTest, MemoryRunningOutWhileATemplateIsReadIsNoTree)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer ends the process where memory runs out; it throws no "
+                    "std::bad_alloc";
+#endif
+    constexpr off_t kSize = off_t{48} << 20; // one line of zeros after the answers
+    static_assert(static_cast<std::size_t>(kSize) < CConfigReader::kMaxFileBytes);
+    ASSERT_NO_FATAL_FAILURE(WriteSparseTemplate(kSize));
+    ExpectStartFailsInLittleMemory(kSize, rlim_t{16} << 20, false);
+
+    CSslStore store;
+    ASSERT_NE(store.LoadOrCreateDefault(), nullptr);
+    EXPECT_EQ(store.FindEntry("[req_distinguished_name]", "CN")->GetValue(), "Jane Developer");
+}
+
+// Millions of IMEIs are a real template. Entering Step 5 again after the .cnf was written saves
+// the list twice ("[extend]" holds it with "DER::"): two million IMEIs weigh 64 MB, and load.
+TEST_F(LargeTemplateTest, TemplateWithMillionsOfImeisLoads)
+{
+    std::string imeis;
+    for (long long i = 0; i < 2000000; ++i)
+        imeis += (i == 0 ? "" : ",") + std::to_string(350000000000000LL + i);
+    {
+        CSslStore store;
+        ASSERT_NE(store.CreateDefaultFile(), nullptr);
+        store.FindEntry(sections::kExtensions, oids::kImeiList)->SetValue(imeis);
+        store.FindEntry(sections::kExtend, oids::kImeiList)->SetValue("DER::" + imeis);
+        ASSERT_TRUE(store.Save());
+    }
+    EXPECT_GT(std::filesystem::file_size("SSLStoreDefault.txt"), 64000000U);
+    CSslStore store;
+    ASSERT_NE(store.LoadOrCreateDefault(), nullptr);
+    EXPECT_EQ(store.FindEntry(sections::kExtensions, oids::kImeiList)->GetValue(), imeis);
+    EXPECT_EQ(store.FindEntry(sections::kExtend, oids::kImeiList)->GetValue(), "DER::" + imeis);
 }
 
 // ---- The country store ------------------------------------------------------------------

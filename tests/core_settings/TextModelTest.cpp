@@ -7,11 +7,13 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -328,6 +330,73 @@ TEST_F(SettingsTest, ReaderCannotReadAReadOnlyFile)
     ASSERT_EQ(chmod("ro.txt", 0), 0);
     EXPECT_EQ(reader.ParseFile("ro.txt"), nullptr);
     EXPECT_FALSE(reader.FoundNoFile());
+}
+
+// ---- The reader's cap --------------------------------------------------------------------
+
+// A file above the cap is refused from its size, before a byte of it is read: any read would
+// fail and be counted. The size is the bytes on disk, so CR LF counts as two.
+TEST_F(SettingsTest, ReaderRefusesAFileAboveItsCapUnread)
+{
+    const std::string lf = "[s]\nC=DE\nCN=Jane\n";
+    const std::string crLf = CrLf(lf);
+    struct Case {
+        const char* name;
+        std::string file;
+        std::size_t cap;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"LF lines at the cap", lf, lf.size(), true},
+        {"LF lines a byte above it", lf, lf.size() - 1, false},
+        {"CR LF lines at the cap", crLf, crLf.size(), true},
+        {"CR LF lines a byte above it, their text below", crLf, crLf.size() - 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes("in.txt", c.file);
+        WriteBytes("AppLog.txt", "");
+        const vantrel_test::ReadFault fault("in.txt", c.loads ? c.file.size() : 0);
+        CConfigReader reader(c.cap);
+        const auto root = reader.ParseFile("in.txt");
+        EXPECT_EQ(fault.Failures(), 0);
+        EXPECT_FALSE(reader.FoundNoFile());
+        if (c.loads) {
+            ASSERT_NE(root, nullptr);
+            EXPECT_EQ(Dump(root.get()), "<>\n<[s]>\n{C}{DE}\n{CN}{Jane}\n");
+        } else {
+            EXPECT_EQ(root, nullptr);
+            EXPECT_EQ(LoggedMessages(),
+                      (std::vector<std::string>{"Attempt to open File..[in.txt]",
+                                                "File  in.txt Cannot be opened"}));
+        }
+    }
+}
+
+// A file that grows after its size was taken is held to the cap by the read itself: it loads
+// while it stays within the cap and is refused once it gives one character more.
+TEST_F(SettingsTest, ReaderRefusesAFileThatGrowsPastItsCapWhileRead)
+{
+    const std::string start = "[s]\nC=DE\n";
+    const std::string added = "CN=Jane\n";
+    const std::size_t grown = start.size() + added.size();
+    for (const std::size_t cap : {grown, grown - 1}) {
+        SCOPED_TRACE(cap);
+        WriteBytes("in.txt", start);
+        WriteBytes("AppLog.txt", "");
+        const vantrel_test::ReadHook grow(
+            "in.txt", [&] { std::ofstream("in.txt", std::ios::binary | std::ios::app) << added; });
+        CConfigReader reader(cap);
+        const auto root = reader.ParseFile("in.txt");
+        EXPECT_TRUE(grow.Ran());
+        if (cap == grown) {
+            ASSERT_NE(root, nullptr);
+            EXPECT_EQ(Dump(root.get()), "<>\n<[s]>\n{C}{DE}\n{CN}{Jane}\n");
+        } else {
+            EXPECT_EQ(root, nullptr);
+            EXPECT_THAT(LoggedMessages(), Contains("File  in.txt Cannot be opened"));
+        }
+    }
 }
 
 // ---- Sections and entries ---------------------------------------------------------------

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <csignal>
+#include <cstdio>
 #include <functional>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -75,6 +76,47 @@ public:
 private:
     rlimit m_previous{};
     void (*m_signal)(int) = nullptr;
+};
+
+// The bytes of address space this process has mapped now; 0 when the system cannot tell.
+inline rlim_t MappedBytes()
+{
+    long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    return pages > 0 ? static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+// While it lives, this process may map only `extraBytes` more than it has mapped now, as on a
+// machine whose memory runs out: a larger allocation fails (std::bad_alloc). For tests that
+// cannot fork; only the soft limit is lowered, so it can be raised again.
+class ScopedAddressSpaceLimit {
+public:
+    explicit ScopedAddressSpaceLimit(rlim_t extraBytes)
+    {
+        const rlim_t mapped = MappedBytes();
+        if (mapped == 0 || getrlimit(RLIMIT_AS, &m_previous) != 0)
+            return;
+        const rlimit limit{mapped + extraBytes, m_previous.rlim_max};
+        m_bSet = setrlimit(RLIMIT_AS, &limit) == 0;
+    }
+    ~ScopedAddressSpaceLimit()
+    {
+        if (m_bSet)
+            setrlimit(RLIMIT_AS, &m_previous);
+    }
+    ScopedAddressSpaceLimit(const ScopedAddressSpaceLimit&) = delete;
+    ScopedAddressSpaceLimit& operator=(const ScopedAddressSpaceLimit&) = delete;
+
+    // False when the limit could not be set.
+    bool IsSet() const { return m_bSet; }
+
+private:
+    rlimit m_previous{};
+    bool m_bSet = false;
 };
 
 } // namespace vantrel_test

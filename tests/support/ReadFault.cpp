@@ -3,12 +3,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <stdio_ext.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
+#include <utility>
 
 extern "C" std::size_t __real_fread(void* buffer, std::size_t size, std::size_t count,
                                     FILE* stream);
@@ -27,15 +29,40 @@ struct ArmedFault {
 
 ArmedFault g_fault;
 
-// The size of the stream's file when it is the one at the fault's path; -1 otherwise.
-off_t FaultyFileSize(FILE* stream)
+// The one hook armed.
+struct ArmedHook {
+    std::string path;
+    std::function<void()> firstRead; // empty once it has run
+    bool ran = false;
+};
+
+ArmedHook g_hook;
+
+// The size of the stream's file when it is the one at `path`; -1 otherwise.
+off_t SizeIfFileAt(FILE* stream, const std::string& path)
 {
     struct stat open {};
     struct stat named {};
-    if (fstat(fileno(stream), &open) != 0 || stat(g_fault.path.c_str(), &named) != 0 ||
+    if (fstat(fileno(stream), &open) != 0 || stat(path.c_str(), &named) != 0 ||
         open.st_dev != named.st_dev || open.st_ino != named.st_ino)
         return -1;
     return open.st_size;
+}
+
+off_t FaultyFileSize(FILE* stream)
+{
+    return SizeIfFileAt(stream, g_fault.path);
+}
+
+// Runs the armed hook when the stream reads its file for the first time.
+void RunHookBefore(FILE* stream)
+{
+    if (!g_hook.firstRead || SizeIfFileAt(stream, g_hook.path) < 0)
+        return;
+    const std::function<void()> firstRead = std::move(g_hook.firstRead);
+    g_hook.firstRead = nullptr;
+    g_hook.ran = true;
+    firstRead();
 }
 
 // Reads from the stream while a descriptor that cannot be read (/proc/self/mem at address 0
@@ -68,6 +95,8 @@ std::size_t FailedRead(void* buffer, std::size_t size, FILE* stream)
 
 extern "C" std::size_t __wrap_fread(void* buffer, std::size_t size, std::size_t count, FILE* stream)
 {
+    if (stream != nullptr)
+        RunHookBefore(stream);
     if (!g_fault.armed || size == 0 || count == 0 || stream == nullptr)
         return __real_fread(buffer, size, count, stream);
     const off_t fileSize = FaultyFileSize(stream);
@@ -100,6 +129,21 @@ ReadFault::~ReadFault()
 int ReadFault::Failures() const
 {
     return g_fault.failures;
+}
+
+ReadHook::ReadHook(const std::filesystem::path& file, std::function<void()> firstRead)
+{
+    g_hook = ArmedHook{std::filesystem::absolute(file).string(), std::move(firstRead), false};
+}
+
+ReadHook::~ReadHook()
+{
+    g_hook = ArmedHook{};
+}
+
+bool ReadHook::Ran() const
+{
+    return g_hook.ran;
 }
 
 } // namespace vantrel_test

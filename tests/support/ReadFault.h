@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 
 namespace vantrel_test {
 
@@ -25,6 +26,20 @@ public:
 
     // How many reads have failed so far.
     int Failures() const;
+};
+
+// A file that changes while it is read: while a ReadHook lives, `firstRead` runs once, just
+// before the first read of the file's bytes (the file as ReadFault finds it), so a test can
+// make the file grow after its reader has looked at its size. Built as ReadFault is.
+class ReadHook {
+public:
+    ReadHook(const std::filesystem::path& file, std::function<void()> firstRead);
+    ~ReadHook();
+    ReadHook(const ReadHook&) = delete;
+    ReadHook& operator=(const ReadHook&) = delete;
+
+    // True once `firstRead` has run.
+    bool Ran() const;
 };
 
 } // namespace vantrel_test

@@ -14,6 +14,7 @@
 #include "wizard/VantrelDlg.h"
 #include "wizard/WizardPage.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -25,6 +26,7 @@
 #include <QTest>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -602,6 +604,41 @@ TEST_F(FrameNavigationTest, SavedAnswersThatCannotBeReadStayAsTheyAre)
         frame.reset();
         EXPECT_EQ(ReadBytes(templatePath), saved);
     }
+}
+
+// A template far above any real one (1 GiB, sparse) stops the start like one that cannot be
+// read, with no more address space than the program and 1 GiB: it is refused from its size,
+// never read into memory, and stays as it is.
+TEST_F(FrameNavigationTest, HugeTemplateAtStartStaysAsItIs)
+{
+    constexpr off_t kGiB = off_t{1} << 30;
+    const std::string head = "[req_distinguished_name]\r\nCN=Jane Developer\r\n";
+    const std::filesystem::path templatePath = Dir() / "SSLStoreDefault.txt";
+    WriteBytes(templatePath, head);
+    ASSERT_EQ(truncate(templatePath.c_str(), kGiB), 0);
+    const auto expectUntouched = [&] {
+        EXPECT_EQ(std::filesystem::file_size(templatePath), static_cast<std::uintmax_t>(kGiB));
+        EXPECT_EQ(vantrel_test::ReadBytesAt(templatePath, 0, head.size()), head);
+        EXPECT_EQ(vantrel_test::ReadBytesAt(templatePath, kGiB - 4096, 4096),
+                  std::string(4096, '\0'));
+    };
+    {
+        const vantrel_test::ScopedAddressSpaceLimit limit(std::size_t{1} << 30);
+        ASSERT_TRUE(limit.IsSet());
+        Start();
+    }
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(ui.Messages()[0].text, resources::LoadString(291));
+    EXPECT_TRUE(Contains(LogTexts(), "File  " + templatePath.string() + " Cannot be opened"));
+    EXPECT_FALSE(Contains(LogTexts(), "Creating Default SSLStoreDefault file..."));
+    EXPECT_FALSE(frame->ArePagesCreated());
+    expectUntouched();
+
+    ui.AnswerNext(IDYES);
+    Press(Button::Exit);
+    EXPECT_TRUE(frame->HasEnded());
+    frame.reset();
+    expectUntouched();
 }
 
 // The working folder goes away during a cycle: the next cycle cannot make its stores, says

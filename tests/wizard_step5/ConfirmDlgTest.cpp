@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -752,6 +753,30 @@ TEST_F(ConfirmDlgTest, AnswersThatCouldNotBeSavedAreNotGenerated)
 
     Enter(); // saved this time
     EXPECT_EQ(Page().ValidatePage(), 1);
+}
+
+// A template that grows far past the reader's cap (1 GiB, sparse) between entering the page
+// and Finish is refused from its size, unread: string 178, and nothing is made. Entering
+// again saves the answers over it, and Finish works.
+TEST_F(ConfirmDlgTest, TemplateGrownPastTheCapFailsFinishUnread)
+{
+    const std::filesystem::path templatePath = Dir() / "SSLStoreDefault.txt";
+    Enter();
+    std::filesystem::resize_file(templatePath, std::uintmax_t{1} << 30);
+    {
+        const vantrel_test::ReadFault unread(templatePath, 0);
+        EXPECT_EQ(Page().ValidatePage(), 0);
+        EXPECT_EQ(unread.Failures(), 0);
+    }
+    EXPECT_EQ(Result(), kRequestProblems);
+    EXPECT_TRUE(Contains(LogTexts(), "config file does not exist or loading of config falied"));
+    EXPECT_FALSE(Exists("req.csr"));
+    EXPECT_FALSE(Exists("dev.key"));
+    EXPECT_TRUE(ui.Messages().empty());
+
+    Enter();
+    EXPECT_EQ(Page().ValidatePage(), 1);
+    EXPECT_LT(std::filesystem::file_size(templatePath), 4096U);
 }
 
 // The driver's failures, each injected into a real run; every one leaves the wizard able to
