@@ -33,7 +33,7 @@ function(expect what option regex)
   execute_process(COMMAND ${READELF} -W ${option} "${program}" OUTPUT_VARIABLE output
                   RESULT_VARIABLE result)
   if(NOT result EQUAL 0 OR NOT output MATCHES "${regex}")
-    list(APPEND missing "${what} (readelf ${option}: ${regex})")
+    list(APPEND missing "${what} (readelf ${option})")
     set(missing "${missing}" PARENT_SCOPE)
   endif()
 endfunction()
