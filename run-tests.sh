@@ -3,10 +3,11 @@
 # test under AddressSanitizer and UndefinedBehaviorSanitizer, then every test in the
 # build that run-wizard.sh uses. A failed desktop test (label desktop) is run once more before
 # it counts: those tests wait on a real X server, which a loaded machine can stall past a
-# deadline. Every other test counts its first run.
+# deadline. Every other test counts its first run. Warnings are errors here (CI), not in the
+# build that run-wizard.sh makes on a fresh machine.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-"$here/scripts/install-deps.sh"
+"$here/scripts/install-deps.sh" --tests
 jobs="$(nproc)"
 
 # run_suite <build folder>: the desktop tests with one rerun each, then every other test once;

@@ -4,6 +4,6 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 "$here/scripts/install-deps.sh"
-"$here/scripts/configure.sh" build
+"$here/scripts/configure.sh" --program build
 cmake --build "$here/build" -j "$(nproc)" --target Vantrel
 exec "$here/build/wizard/Vantrel"

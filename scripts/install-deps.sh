@@ -1,23 +1,25 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing Vantrel need,
-# and only those that are missing. With --pictures also what scripts/take-pictures.sh needs.
+# Installs the Debian packages that Vantrel needs, and only those that are missing:
+#   install-deps.sh              building and running the program (run-wizard.sh);
+#   install-deps.sh --tests      also building and running the tests (run-tests.sh);
+#   install-deps.sh --pictures   also what scripts/take-pictures.sh needs.
 set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  libssl-dev openssl
+  libssl-dev
   qt6-base-dev
-  libgtest-dev libgmock-dev
-  clang-tidy
   # The pages ask for Arial: fontconfig maps it to Liberation Sans, which has its metrics.
   fonts-dejavu-core fonts-liberation
-  util-linux
-  # The desktop tests: a private X server, a window manager, real input and window titles.
-  xvfb xauth openbox xdotool x11-utils
 )
-if [ "${1:-}" = "--pictures" ]; then
-  packages+=(imagemagick)
-fi
+# A private X server, a window manager, real input and window titles.
+x_server=(xvfb xauth openbox xdotool x11-utils)
+case "${1:-}" in
+  "") ;;
+  --tests) packages+=(libgtest-dev libgmock-dev clang-tidy openssl util-linux "${x_server[@]}") ;;
+  --pictures) packages+=("${x_server[@]}" imagemagick) ;;
+  *) echo "usage: $0 [--tests | --pictures]" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

@@ -9,7 +9,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 if [ -z "${VANTREL_PICTURES_ON_X:-}" ]; then
   "$here/scripts/install-deps.sh" --pictures
-  "$here/scripts/configure.sh" build
+  "$here/scripts/configure.sh" --program build
   cmake --build "$here/build" -j "$(nproc)" --target Vantrel
   out="$(realpath -m "${1:-$here/docs}")"
   mkdir -p "$out"

@@ -293,6 +293,25 @@ TEST_F(SettingsTest, ReadLineGivesNoLineCutByAReadError)
     std::fclose(file);
 }
 
+// The read fault reaches a read into a buffer of known size, which _FORTIFY_SOURCE turns into
+// its checked variant (a count the compiler cannot see makes it one): code that reads so is
+// not out of the fault's reach.
+TEST_F(SettingsTest, ReadFaultFailsACheckedReadToo)
+{
+    WriteBytes("in.txt", "0123456789");
+    const vantrel_test::ReadFault fault("in.txt", 4);
+    FILE* file = std::fopen("in.txt", "rb");
+    ASSERT_NE(file, nullptr);
+    char buffer[8] = {};
+    volatile std::size_t count = sizeof buffer;
+    EXPECT_EQ(std::fread(buffer, 1, count, file), 4u);
+    EXPECT_EQ(std::string(buffer, 4), "0123");
+    EXPECT_EQ(std::fread(buffer, 1, count, file), 0u);
+    EXPECT_NE(std::ferror(file), 0);
+    EXPECT_EQ(fault.Failures(), 1);
+    std::fclose(file);
+}
+
 // Only "no such file" tells the stores that there is nothing to keep.
 TEST_F(SettingsTest, ReaderTellsAMissingFileFromOneItCannotOpen)
 {

@@ -2,11 +2,14 @@
 # beside the including file first, so "../wizard/WizardPage.h" in core/ reaches the wizard's
 # header straight through the source tree, past every include root. An include found beside
 # its file must stay inside the folder of that file's library.
+# No include of a library's file may name "..": the compiler follows it through the links of
+# the include roots (build/include/<library>/core is a link to core/, so "core/../wizard/X.h"
+# is the source tree's wizard/X.h), which a check of the text cannot see.
 #   ROOT      the source tree, whose library folders are resources/, platform/,
 #             platform/ui/, core/ and wizard/ (platform/ui/ is a library of its own)
 # Without PROBE every header and source of the libraries is checked, and any such include
 # fails. With a probe, only that file is checked, as if it stood in ROOT/FOLDER:
-#   PROBE     a file with one quoted include    FOLDER  where it stands, relative to ROOT
+#   PROBE     a file with one include           FOLDER  where it stands, relative to ROOT
 #   EXPECT    REFUSED or ACCEPTED: what the check must say of it
 set(library_folders resources platform platform/ui core wizard)
 
@@ -28,13 +31,21 @@ function(library_of path out)
 endfunction()
 
 # Appends to the list <out> one line for each include of `file` (checked as if it stood in
-# `folder`, an absolute path) that is found beside it and lies outside its library.
+# `folder`, an absolute path) that names "..", or is found beside it and lies outside its
+# library.
 function(climbing_includes file folder out)
   library_of("${folder}/x" own)
-  file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
+  file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
   set(found ${${out}})
   foreach(line IN LISTS lines)
-    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*$" "\\1" included "${line}")
+    if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*[<\"](\\.\\.|[^\">]*/\\.\\.)(/|[\">])")
+      list(APPEND found "${file}: ${line} names \"..\", which may lead anywhere through a link")
+      continue()
+    endif()
+    if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\"")
+      continue()
+    endif()
+    set(included "${CMAKE_MATCH_1}")
     cmake_path(APPEND folder "${included}" OUTPUT_VARIABLE beside)
     cmake_path(NORMAL_PATH beside)
     if(NOT EXISTS "${beside}")

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
@@ -111,6 +112,17 @@ extern "C" std::size_t __wrap_fread(void* buffer, std::size_t size, std::size_t 
     if (readable == 0)
         return FailedRead(buffer, size, stream);
     return __real_fread(buffer, size, readable < count ? readable : count, stream);
+}
+
+// _FORTIFY_SOURCE turns an fread into a buffer of known size into this checked variant, which
+// reads past the plain wrap: it is wrapped too, checks the size as the C library does and
+// goes the same way.
+extern "C" std::size_t __wrap___fread_chk(void* buffer, std::size_t bufferSize, std::size_t size,
+                                          std::size_t count, FILE* stream)
+{
+    if (size != 0 && count > bufferSize / size)
+        std::abort(); // the overflow the checked read stops
+    return __wrap_fread(buffer, size, count, stream);
 }
 
 namespace vantrel_test {

@@ -5,8 +5,9 @@
 // `readableBytes` reads whole.
 //
 // Only in test programs built with vantrel_read_faults() (tests/CMakeLists.txt): they are
-// linked with --wrap=fread, which passes every fread of the project's code (the platform's
-// text streams read their file with it) through support/ReadFault.cpp.
+// linked with --wrap=fread and --wrap=__fread_chk (the checked fread of _FORTIFY_SOURCE), which
+// pass every fread of the project's code (the platform's text streams read their file with it)
+// through support/ReadFault.cpp.
 #pragma once
 
 #include <cstddef>

@@ -46,8 +46,20 @@
 
 namespace {
 
-// The next open of this path fails with EIO (the test program is linked with --wrap=open).
+// The next open of this path fails with EIO (the test program is linked with --wrap=open and
+// --wrap=__open_2, the checked open that _FORTIFY_SOURCE makes of a call without a mode).
 std::string g_failNextOpenOf;
+
+// Whether this open is the one to fail; it fails only once.
+bool FailsNow(const char* path)
+{
+    if (g_failNextOpenOf.empty() || path == nullptr || g_failNextOpenOf != path)
+        return false;
+    g_failNextOpenOf.clear();
+    errno = EIO;
+    return true;
+}
+
 } // namespace
 
 extern "C" int __real_open(const char* path, int flags, ...);
@@ -60,12 +72,13 @@ extern "C" int __wrap_open(const char* path, int flags, ...)
         mode = va_arg(arguments, mode_t);
         va_end(arguments);
     }
-    if (!g_failNextOpenOf.empty() && path != nullptr && g_failNextOpenOf == path) {
-        g_failNextOpenOf.clear();
-        errno = EIO;
-        return -1;
-    }
-    return __real_open(path, flags, mode);
+    return FailsNow(path) ? -1 : __real_open(path, flags, mode);
+}
+
+extern "C" int __real___open_2(const char* path, int flags);
+extern "C" int __wrap___open_2(const char* path, int flags)
+{
+    return FailsNow(path) ? -1 : __real___open_2(path, flags);
 }
 
 namespace {
