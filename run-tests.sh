@@ -3,8 +3,8 @@
 # test under AddressSanitizer and UndefinedBehaviorSanitizer, then every test in the
 # build that run-wizard.sh uses. A failed desktop test (label desktop) is run once more before
 # it counts: those tests wait on a real X server, which a loaded machine can stall past a
-# deadline. Every other test counts its first run. Warnings are errors here (CI), not in the
-# build that run-wizard.sh makes on a fresh machine.
+# deadline. Every other test counts its first run. Warnings are errors when CI=true (CI sets
+# it), never in the build that run-wizard.sh makes for a user.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 "$here/scripts/install-deps.sh" --tests
@@ -24,6 +24,7 @@ run_suite() {
 
 "$here/scripts/configure.sh" build
 cmake --build "$here/build" -j "$jobs"
+echo "== build/: $(grep -E '^VANTREL_(WERROR|BUILD_TESTS):' "$here/build/CMakeCache.txt" | tr '\n' ' ')"
 "$here/scripts/configure.sh" build-asan -DVANTREL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 cmake --build "$here/build-asan" -j "$jobs"
 
