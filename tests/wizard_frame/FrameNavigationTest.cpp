@@ -8,7 +8,6 @@
 
 #include "core/AppLog.h"
 #include "core/ConfigObject.h"
-#include "resources/StringTable.h"
 #include "wizard/base/DialogPage.h"
 #include "wizard/PageContext.h"
 #include "wizard/VantrelDlg.h"
@@ -628,7 +627,7 @@ TEST_F(FrameNavigationTest, HugeTemplateAtStartStaysAsItIs)
         Start();
     }
     ASSERT_EQ(ui.Messages().size(), 1u);
-    EXPECT_EQ(ui.Messages()[0].text, resources::LoadString(291));
+    EXPECT_EQ(ui.Messages()[0].text, kPagesFailed);
     EXPECT_TRUE(Contains(LogTexts(), "File  " + templatePath.string() + " Cannot be opened"));
     EXPECT_FALSE(Contains(LogTexts(), "Creating Default SSLStoreDefault file..."));
     EXPECT_FALSE(frame->ArePagesCreated());

@@ -10,7 +10,6 @@
 #include "support/TempDir.h"
 #include "support/Unprivileged.h"
 
-#include "resources/StringTable.h"
 #include "wizard/base/FramePacer.h"
 
 #include <algorithm>
@@ -24,7 +23,6 @@
 #include <set>
 #include <sys/stat.h>
 
-using imei_test::Formatted;
 using imei_test::Items;
 using imei_test::List;
 using imei_test::MakeImei;
@@ -226,7 +224,7 @@ TEST_F(ImeiImportTest, ReportWhoseFolderCannotBeSyncedIsLoggedAndShown)
     EXPECT_NE(ReadBytes(report).find("[Corrupt IMEIs]"), std::string::npos);
     ASSERT_EQ(ui.Messages().size(), 1u);
     EXPECT_EQ(ui.Messages()[0].text,
-              Formatted(resources::LoadString(214), 3, 3, 2, 0) + resources::LoadString(215));
+              imei_test::ImportSummary(3, 3, 2, 0) + imei_test::kViewReportQuestion);
     EXPECT_EQ(ui.ShellOpens(), (std::vector<std::string>{report}));
     const std::vector<std::string> log = vantrel_test::LogTexts();
     EXPECT_NE(std::find(log.begin(), log.end(),
