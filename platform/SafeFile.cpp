@@ -269,10 +269,11 @@ bool SafeFile::Commit()
                     error);
     }
     m_strTemp.clear();
-    // After a crash any output is whole, new or old. A private key cannot be made again for
-    // a request already sent, so its new name is made to survive a power loss as well; the
-    // other outputs can be made again and spare Finish a folder sync each. When the sync
-    // fails the new file stays: it is whole, only its name is not known to be durable.
+    // After a crash any output is whole, new or old. An owner-only file (a private key, the
+    // import report) has its new name made to survive a power loss as well: a key cannot be
+    // made again for a request already sent. The other outputs can be made again and spare
+    // Finish a folder sync each. When the sync fails the new file stays: it is whole, only
+    // its name is not known to be durable.
     if (m_bOwnerOnly && !SyncFolder(FolderOf(m_strTarget)))
         return Fail(Failure::FolderNotSynced, errno);
     m_failure = Failure::None;
