@@ -22,10 +22,7 @@ case "$what" in
 esac
 
 # The copy table reads the selections with xclip, another client of the X server.
-if ! command -v xclip >/dev/null; then
-  echo "Installing: xclip"
-  apt-get install -y xclip >/dev/null
-fi
+"$root/scripts/install-deps.sh" --bench
 for tool in openssl Xvfb openbox xprop xclip sort /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
 done

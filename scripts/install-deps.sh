@@ -2,7 +2,8 @@
 # Installs the Debian packages that Vantrel needs, and only those that are missing:
 #   install-deps.sh              building and running the program (run-wizard.sh);
 #   install-deps.sh --tests      also building and running the tests (run-tests.sh);
-#   install-deps.sh --pictures   also what scripts/take-pictures.sh needs.
+#   install-deps.sh --pictures   also what scripts/take-pictures.sh needs;
+#   install-deps.sh --bench      the tests' packages and what bench/run-benchmarks.sh needs.
 set -euo pipefail
 
 packages=(
@@ -14,11 +15,14 @@ packages=(
 )
 # A private X server, a window manager, real input and window titles.
 x_server=(xvfb xauth openbox xdotool x11-utils)
+tests=(libgtest-dev libgmock-dev clang-tidy openssl util-linux "${x_server[@]}")
 case "${1:-}" in
   "") ;;
-  --tests) packages+=(libgtest-dev libgmock-dev clang-tidy openssl util-linux "${x_server[@]}") ;;
+  --tests) packages+=("${tests[@]}") ;;
   --pictures) packages+=("${x_server[@]}" imagemagick) ;;
-  *) echo "usage: $0 [--tests | --pictures]" >&2; exit 2 ;;
+  # The copy table reads the selections with xclip; peak memory comes from /usr/bin/time.
+  --bench) packages+=("${tests[@]}" xclip time) ;;
+  *) echo "usage: $0 [--tests | --pictures | --bench]" >&2; exit 2 ;;
 esac
 
 missing=()
