@@ -131,6 +131,9 @@ int CommitKey(platform::SafeFile& file, const char* keyFile)
                                     "Private key file %s is written but its folder could not be "
                                     "synced: %s",
                                     keyFile, std::strerror(file.LastError()));
+    else
+        CAppLog::GetInstance()->Log(LOG_ERROR, "Private key file %s could not be written: %s",
+                                    keyFile, std::strerror(file.LastError()));
     return -1;
 }
 

@@ -103,12 +103,15 @@ int CreateTemporary(const std::string& target, std::string& path)
 }
 
 // Makes a rename in the folder durable; false (errno set) when the folder cannot be synced.
+// A folder the user may write to but not read (EACCES at its open), or one on a file system
+// that syncs no folders (EINVAL), can never be synced: nothing is lost by that, so it is no
+// failure.
 bool SyncFolder(const std::string& folder)
 {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return false;
-    const bool synced = fsync(fd) == 0;
+        return errno == EACCES;
+    const bool synced = fsync(fd) == 0 || errno == EINVAL;
     const int error = errno;
     ::close(fd);
     errno = error;

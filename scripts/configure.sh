@@ -7,8 +7,9 @@
 #   configure.sh --program <folder>
 #       the users' build (run-wizard.sh): the program alone, which needs neither GoogleTest
 #       nor Qt Test, with warnings left as warnings (a newer compiler's new warnings must not
-#       stop it). A folder that run-tests.sh configured keeps its tests: it builds the same
-#       program with the same flags, so switching between the two commands rebuilds nothing.
+#       stop it). A folder that run-tests.sh configured keeps its tests: outside CI it builds
+#       the same program with the same flags, so switching between the two commands rebuilds
+#       nothing (with CI=true the switch turns -Werror off, and the program is built again).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 if [ "$1" = "--program" ]; then

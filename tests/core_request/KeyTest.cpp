@@ -183,6 +183,23 @@ TEST_F(KeyTest, KeyThatAppearsWhileANewOneIsMadeIsKept)
     }
 }
 
+// A key whose file cannot take its name (here its temporary file is gone at that moment) is
+// no key: the log says why, and nothing is left at the key's name.
+TEST_F(KeyTest, KeyThatCannotTakeItsNameIsLoggedWithTheReason)
+{
+    const vantrel_test::NameHook atTheName("dev.key", [] {
+        for (const auto& entry : std::filesystem::directory_iterator(".")) {
+            if (entry.path().filename().string().rfind(".dev.key", 0) == 0)
+                std::filesystem::remove(entry.path());
+        }
+    });
+    EXPECT_EQ(m_generator.GenerateKey("dev.key", "pw", 1024), -1);
+    EXPECT_TRUE(atTheName.Ran());
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{"[Error] Private key file dev.key could not "
+                                                    "be written: No such file or directory"}));
+    EXPECT_FALSE(std::filesystem::exists("dev.key"));
+}
+
 // The new key's name must survive a power loss: a failed sync of its folder fails the key,
 // with the reason in the log, but the key stays in its file for the next Finish to load.
 TEST_F(KeyTest, KeyWhoseFolderCannotBeSyncedFailsAndStays)

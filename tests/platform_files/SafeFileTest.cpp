@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -36,6 +37,9 @@ std::function<void(const std::string& from, const std::string& to)> g_beforeRena
 bool g_noReplaceUnknown = false;
 // Not 0: the sync of a folder fails with this error.
 int g_folderSyncError = 0;
+// Not 0: the open of a folder fails with this error; the opens so failed are counted.
+int g_folderOpenError = 0;
+int g_folderOpensFailed = 0;
 
 void Record(FileEvent::Kind kind, const struct stat& info)
 {
@@ -97,6 +101,11 @@ extern "C" int __wrap_open(const char* path, int flags, ...)
         va_start(args, flags);
         mode = va_arg(args, mode_t);
         va_end(args);
+    }
+    if (g_folderOpenError != 0 && (flags & O_DIRECTORY) != 0) {
+        ++g_folderOpensFailed;
+        errno = g_folderOpenError;
+        return -1;
     }
     const int fd = __real_open(path, flags, mode);
     struct stat info {};
@@ -312,6 +321,35 @@ TEST_F(SafeFileTest, FailedFolderSyncFailsTheCommitAndKeepsTheFile)
     EXPECT_EQ(Names(), (std::vector<std::string>{"new.key", "report.txt", "shared.txt"}));
 }
 
+// A folder that can never be synced (the user may not read it, or its file system syncs no
+// folders) is no failure: the commit had nothing more to do.
+TEST_F(SafeFileTest, FolderThatCannotBeSyncedAtAllIsNoFailure)
+{
+    for (const bool atOpen : {true, false}) {
+        SCOPED_TRACE(atOpen ? "open refused" : "sync refused");
+        g_folderOpensFailed = 0;
+        FileCallRecorder recorder;
+        (atOpen ? g_folderOpenError : g_folderSyncError) = atOpen ? EACCES : EINVAL;
+        SafeFile file("new.key", SafeFile::Format::Binary, SafeFile::Access::OwnerOnly,
+                      SafeFile::Placement::NewOnly);
+        const bool committed = file.Write("new bytes") && file.Commit();
+        g_folderOpenError = g_folderSyncError = 0;
+        EXPECT_TRUE(committed);
+        EXPECT_EQ(file.LastFailure(), SafeFile::Failure::None);
+        EXPECT_EQ(ReadBytes("new.key"), "new bytes");
+        // The fault was met: the folder's open failed, or its sync was tried.
+        if (atOpen) {
+            EXPECT_EQ(g_folderOpensFailed, 1);
+        } else {
+            const std::vector<FileEvent>& events = recorder.Events();
+            EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const FileEvent& event) {
+                return event.kind == FileEvent::Synced && event.folder;
+            }));
+        }
+        fs::remove("new.key");
+    }
+}
+
 // A new-only target (a private key) is never replaced, whatever comes to its name at the last
 // moment, on a file system with a rename that refuses to replace and on one without (a link
 // then takes the name). Only what holds no bytes gives way (an empty file, a link to one or
@@ -357,6 +395,12 @@ TEST_F(SafeFileTest, NewOnlyTargetIsNeverReplaced)
                  WriteBytes(target, "filled in place\n");
          },
          false, "filled in place\n"},
+        {"empty file filled as it is moved away", [&] { WriteBytes(target, ""); },
+         [&](const std::string& from, const std::string&) {
+             if (from == target && fs::file_size(target) == 0)
+                 std::ofstream(target, std::ios::app) << "filled as it is moved\n";
+         },
+         false, "filled as it is moved\n"},
         {"empty file replaced as it is moved away", [&] { WriteBytes(target, ""); },
          [&](const std::string& from, const std::string&) {
              if (from == target && fs::file_size(target) == 0)
