@@ -411,7 +411,8 @@ void SelectAllAndCopy(const BenchApplication& app, CDialogPage* page, const Benc
 int main(int argc, char** argv)
 {
     if (argc < 5) {
-        std::fputs("usage: wizard_large_lists import|step5|uncheck|finish|finish-view|finish-copy "
+        std::fputs("usage: wizard_large_lists "
+                   "import|step5|uncheck|finish|finish-view|finish-copy|step5-copy "
                    "ACS_CERT ACS_KEY ACS_PASS_PHRASE [IMPORT_FILE]\n",
                    stderr);
         return 2;
